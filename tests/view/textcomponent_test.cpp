@@ -9,15 +9,23 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <random>
 
+#include <climits>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <vector>
+
+// Lines longer than this are laid out a window at a time; the component's default is 1 MiB.
+namespace Scintilla {
+void SetLongLineLayoutFrom(int length);
+}
 
 namespace {
 
@@ -359,6 +367,143 @@ TEST_F(TextComponentTest, AsciiRunsArePlacedExactlyAsTextLayoutPlacesThem) {
         const int width = Sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, sample.size() - 1);
         EXPECT_EQ(shot.copy(0, 0, width, height), shot.copy(0, height, width, height)) << family;
     }
+}
+
+// A line longer than 1 MiB is measured in pieces (each to the end of a run past 64 KiB) and only
+// a window of up to 8 pieces is held, with room to type 64 KiB in it. Whatever it shows, and
+// wherever it places the caret and characters, must be what the whole line laid out at once
+// gives: through scrolling, caret moves, edits within and across pieces, text that is no plain
+// ASCII, and typing that grows pieces past what a window holds.
+TEST_F(TextComponentTest, ALongLineHeldAWindowAtATimeShowsWhatTheWholeLineShows) {
+    ASSERT_TRUE(Start());
+    const auto restore = qScopeGuard([] { Scintilla::SetLongLineLayoutFrom(1 << 20); });
+    std::minstd_rand generator(29);
+    const auto random = [&](long below) { return static_cast<long>(generator() % below); };
+    // Words, tabs, letters that are no ASCII, a control character, and a run without a break
+    // longer than the component reads at once; or words only, whose edits move the layout along.
+    const auto makeLine = [&](int kinds) {
+        const QByteArray pieces[] = {"lorem ipsum ",       "dolor", ", ", "\t",
+                                     "\xc3\xa9t\xc3\xa9 ", "\x01"};
+        QByteArray line;
+        while (line.size() < (9 << 17)) {
+            line += pieces[random(kinds)];
+            if (line.size() > (1 << 19) && line.size() < (1 << 19) + 20)
+                line += QByteArray(70000, 'a');
+        }
+        return line;
+    };
+    const QByteArray line = makeLine(6);
+    QByteArray text = line + "\nend\n";
+    const long n = line.size();
+    // Edits compare positions moved along with those measured anew: in a font of whole-pixel
+    // advances, both are sums of whole numbers, exact whatever their order.
+    QFont mono("FreeMono");
+    for (int pixels = 6; pixels <= 40; ++pixels) {
+        mono.setPixelSize(pixels);
+        const qreal advance = QFontMetricsF(mono, View()->viewport()).horizontalAdvance('a');
+        if (advance == static_cast<int>(advance))
+            break;
+    }
+    QFont font = mono;
+    struct Seen {
+        std::vector<long> numbers;
+        std::vector<QImage> shots;
+    };
+    using Steps = std::vector<std::function<void()>>;
+    // What the view shows and where it places things, after each step.
+    const auto look = [&](int wholeFrom, const Steps& steps) {
+        Scintilla::SetLongLineLayoutFrom(wholeFrom);
+        Open(text);
+        for (int style : {0, 32}) {
+            Sci(QsciScintillaBase::SCI_STYLESETFONT, style,
+                reinterpret_cast<long>(font.family().toUtf8().constData()));
+            Sci(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, style,
+                font.pixelSize() * 100 * 72 / View()->viewport()->logicalDpiY());
+        }
+        Sci(QsciScintillaBase::SCI_SETXOFFSET, 0);
+        const int height = Sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0);
+        Seen seen;
+        for (const auto& step : steps) {
+            step();
+            const long end = Sci(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0);
+            const long caret = Sci(QsciScintillaBase::SCI_GETCURRENTPOS);
+            seen.numbers.push_back(Sci(QsciScintillaBase::SCI_GETXOFFSET));
+            for (int x : {5, 333, 700})
+                seen.numbers.push_back(
+                    Sci(QsciScintillaBase::SCI_POSITIONFROMPOINT, x, height / 2));
+            for (long p : {caret, caret + 1, caret + 40000, end / 2, end - 1, end})
+                seen.numbers.push_back(
+                    Sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, std::min(p, end)));
+            // Drawn last: the next step's edit comes as typing does, after the view is drawn.
+            seen.shots.push_back(View()->viewport()->grab().toImage().copy(
+                0, 0, View()->viewport()->width(), height));
+        }
+        return seen;
+    };
+    const auto compare = [&](const Steps& steps, const char* what) {
+        const Seen held = look(1 << 20, steps);
+        const Seen whole = look(INT_MAX, steps);
+        ASSERT_EQ(held.numbers, whole.numbers) << what;
+        for (size_t i = 0; i < held.shots.size(); ++i)
+            ASSERT_EQ(held.shots[i], whole.shots[i]) << what << ", step " << i;
+    };
+    const auto go = [&](long pos) {
+        return [&, pos] { Sci(QsciScintillaBase::SCI_GOTOPOS, pos); };
+    };
+    const auto scroll = [&](long x) {
+        return [&, x] { Sci(QsciScintillaBase::SCI_SETXOFFSET, x); };
+    };
+    const auto key = [&](unsigned int message) { return [&, message] { Sci(message); }; };
+    const auto insert = [&](long pos, const QByteArray& bytes) {
+        return [&, pos, bytes] {
+            Sci(QsciScintillaBase::SCI_INSERTTEXT, pos, reinterpret_cast<long>(bytes.constData()));
+            Sci(QsciScintillaBase::SCI_GOTOPOS, pos + bytes.size());
+        };
+    };
+    const auto erase = [&](long pos, long length) {
+        return [&, pos, length] { Sci(QsciScintillaBase::SCI_DELETERANGE, pos, length); };
+    };
+    const Steps moving = {go(10),
+                          go(65530),
+                          go(65600),
+                          go(300000),
+                          key(QsciScintillaBase::SCI_LINEEND),
+                          key(QsciScintillaBase::SCI_HOME),
+                          go(n / 2),
+                          key(QsciScintillaBase::SCI_WORDRIGHT),
+                          scroll(3000000),
+                          scroll(123457),
+                          go(n - 3),
+                          go(1 << 20),
+                          scroll(0)};
+    compare(moving, "moving, in a font of whole-pixel advances");
+    font = QFont("DejaVu Sans");
+    font.setPixelSize(13);
+    compare(moving, "moving, in a font of fractional advances and kerning");
+    font = mono;
+    text = makeLine(3) + "\nend\n";
+    const long a = n / 2;
+    compare({go(200000),
+             insert(200000, "x"),
+             insert(200001, "typed words"),
+             erase(199990, 30),
+             erase(130000, 40000),
+             insert(65536, "y"),
+             go(a),
+             insert(a, QByteArray(500000, 'b')),
+             go(a + 650000),
+             insert(a + 650000, QByteArray(300000, 'c')),
+             go(n + 700000),
+             insert(a, QByteArray(450000, 'd')),
+             scroll(1000),
+             go(n + 900000),
+             erase(300000, 5),
+             erase(n + 800000, 99990),
+             insert(199990, "\xc3\xa9"),
+             insert(199000, "z"),
+             go(n / 3),
+             erase(n / 3, 10)},
+            "editing");
 }
 
 } // namespace
