@@ -37,9 +37,9 @@ struct Undecodable {
 
 class CTextLoader {
 public:
-    // The longest line the component can lay out: it indexes a line's characters with 32 bits,
-    // and leaves room to grow.
-    static constexpr size_t kLongestLine = 0x70000000;
+    // The longest line the component can lay out: it indexes a line's characters with 32 bits
+    // (a long line's layout holds only a window of it), and leaves 16 MiB of room to type.
+    static constexpr size_t kLongestLine = 0x7F000000;
     // The part of a load that reading the file stands for when decoding follows.
     static constexpr double kDecodedReadShare = 0.5;
     // Enough of a text's start to fill a window.

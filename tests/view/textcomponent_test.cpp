@@ -373,7 +373,8 @@ TEST_F(TextComponentTest, AsciiRunsArePlacedExactlyAsTextLayoutPlacesThem) {
 // a window of up to 8 pieces is held, with room to type 64 KiB in it. Whatever it shows, and
 // wherever it places the caret and characters, must be what the whole line laid out at once
 // gives: through scrolling, caret moves, edits within and across pieces, text that is no plain
-// ASCII, and typing that grows pieces past what a window holds.
+// ASCII (with tabs after the window or not), and typing that grows pieces past what a window
+// holds.
 TEST_F(TextComponentTest, ALongLineHeldAWindowAtATimeShowsWhatTheWholeLineShows) {
     ASSERT_TRUE(Start());
     const auto restore = qScopeGuard([] { Scintilla::SetLongLineLayoutFrom(1 << 20); });
@@ -502,7 +503,13 @@ TEST_F(TextComponentTest, ALongLineHeldAWindowAtATimeShowsWhatTheWholeLineShows)
              insert(199990, "\xc3\xa9"),
              insert(199000, "z"),
              go(n / 3),
-             erase(n / 3, 10)},
+             erase(n / 3, 10),
+             insert(n / 3, "\x01\xc3\xa9\t"),
+             insert(n / 3 - 7, "w"),
+             go(n + 50000),
+             insert(n + 50000, "\tv"),
+             go(n / 3),
+             insert(n / 3, "u")},
             "editing");
 }
 
