@@ -55,6 +55,15 @@ protected:
         const long y = Sci(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, caret);
         return y >= 0 && y < View()->viewport()->height();
     }
+    // The text in `font`, at its size in pixels (its style and the default one).
+    void UseFont(const QFont& font) const {
+        for (int style : {0, 32}) {
+            Sci(QsciScintillaBase::SCI_STYLESETFONT, style,
+                reinterpret_cast<long>(font.family().toUtf8().constData()));
+            Sci(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, style,
+                font.pixelSize() * 100 * 72 / View()->viewport()->logicalDpiY());
+        }
+    }
     // The display lines the component counts for a line now (SCI_WRAPCOUNT would wrap it).
     long WrapCount(long line) const {
         return Sci(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line + 1) -
@@ -197,12 +206,7 @@ TEST_F(TextComponentTest, FarPartsOfALongLineAreDrawnAsItsStart) {
     for (const bool wrap : {false, true}) {
         View()->SetWordWrap(wrap);
         Open(text);
-        for (int style : {0, 32}) {
-            Sci(QsciScintillaBase::SCI_STYLESETFONT, style,
-                reinterpret_cast<long>(font.family().toUtf8().constData()));
-            Sci(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, style,
-                font.pixelSize() * 100 * 72 / View()->viewport()->logicalDpiY());
-        }
+        UseFont(font);
         View()->SetSel(text.size(), text.size()); // no caret on the rows compared
         const int height = Sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0);
         const auto row = [&](long pos) {
@@ -415,12 +419,7 @@ TEST_F(TextComponentTest, ALongLineHeldAWindowAtATimeShowsWhatTheWholeLineShows)
     const auto look = [&](int wholeFrom, const Steps& steps) {
         Scintilla::SetLongLineLayoutFrom(wholeFrom);
         Open(text);
-        for (int style : {0, 32}) {
-            Sci(QsciScintillaBase::SCI_STYLESETFONT, style,
-                reinterpret_cast<long>(font.family().toUtf8().constData()));
-            Sci(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, style,
-                font.pixelSize() * 100 * 72 / View()->viewport()->logicalDpiY());
-        }
+        UseFont(font);
         Sci(QsciScintillaBase::SCI_SETXOFFSET, 0);
         const int height = Sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0);
         Seen seen;
