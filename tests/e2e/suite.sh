@@ -282,27 +282,30 @@ start_read_only() {
 }
 
 # Escape pressed while the hexadecimal dump is being made interrupts it and never ends the
-# program. It is pressed up to three quarters of the time until the processor rests, which goes
-# on a little after the dump (the pages of the big texts are made ready by a thread of their own).
+# program. The dump is timed twice, from F4 until the processor rests (which goes on a little
+# after the dump: the pages of the big texts are made ready by a thread of their own), and the
+# shorter time taken; Escape is pressed up to three fifths of it, well before the dump ends.
 # The file, 67 MB, is dumped whole: a bigger one's dump shows at once, a window at a time.
 escape_during_the_dump_never_exits() {
-  local f="$work/dump.txt" i pid wid start took
+  local f="$work/dump.txt" i pid wid start took=-1 ms
   seq 1 1200000 | sed 's/$/ a line of a log file to make a dump of some size/' > "$f"
-  # How long the dump takes here: from F4 until the processor rests.
-  start_read_only "$f" || return 1
-  start=$(date +%s%N)
-  xdotool key F4
-  local last=-1 now still=0
-  while [ $still -lt 3 ]; do
-    sleep 0.02
-    now=$(ticks_of $pid)
-    if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; last=$now; fi
+  for i in 1 2; do
+    start_read_only "$f" || return 1
+    start=$(date +%s%N)
+    xdotool key F4
+    local last=-1 now still=0
+    while [ $still -lt 3 ]; do
+      sleep 0.02
+      now=$(ticks_of $pid)
+      if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; last=$now; fi
+    done
+    ms=$((($(date +%s%N) - start) / 1000000 - 60))
+    if [ $took -lt 0 ] || [ $ms -lt $took ]; then took=$ms; fi
+    xdotool key Escape
+    ends_soon $pid || { echo "  Escape after the dump did not end the program"; return 1; }
   done
-  took=$((($(date +%s%N) - start) / 1000000 - 60))
-  xdotool key Escape
-  ends_soon $pid || { echo "  Escape after the dump did not end the program"; return 1; }
   echo "  the dump takes about $took ms"
-  for i in 40 60 75; do
+  for i in 30 45 60; do
     start_read_only "$f" || return 1
     xdotool key F4 sleep "$(awk "BEGIN{print $took * $i / 100000}")" key Escape
     sleep 1
