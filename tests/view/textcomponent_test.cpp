@@ -55,6 +55,17 @@ protected:
         const long y = Sci(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, caret);
         return y >= 0 && y < View()->viewport()->height();
     }
+    // A monospaced font at the first size whose advances are whole pixels.
+    QFont WholePixelFont() const {
+        QFont mono("FreeMono");
+        for (int pixels = 6; pixels <= 40; ++pixels) {
+            mono.setPixelSize(pixels);
+            const qreal advance = QFontMetricsF(mono, View()->viewport()).horizontalAdvance('a');
+            if (advance == static_cast<int>(advance))
+                break;
+        }
+        return mono;
+    }
     // The text in `font`, at its size in pixels (its style and the default one).
     void UseFont(const QFont& font) const {
         for (int style : {0, 32}) {
@@ -402,13 +413,7 @@ TEST_F(TextComponentTest, ALongLineHeldAWindowAtATimeShowsWhatTheWholeLineShows)
     const long n = line.size();
     // Edits compare positions moved along with those measured anew: in a font of whole-pixel
     // advances, both are sums of whole numbers, exact whatever their order.
-    QFont mono("FreeMono");
-    for (int pixels = 6; pixels <= 40; ++pixels) {
-        mono.setPixelSize(pixels);
-        const qreal advance = QFontMetricsF(mono, View()->viewport()).horizontalAdvance('a');
-        if (advance == static_cast<int>(advance))
-            break;
-    }
+    const QFont mono = WholePixelFont();
     QFont font = mono;
     struct Seen {
         std::vector<long> numbers;
@@ -510,6 +515,25 @@ TEST_F(TextComponentTest, ALongLineHeldAWindowAtATimeShowsWhatTheWholeLineShows)
              go(n / 3),
              insert(n / 3, "u")},
             "editing");
+}
+
+// Far along a long line, each character is placed a whole advance after the one before it: a
+// place kept as a float (whole only to 16 pixels past 134 million) put them 0 or 16 pixels apart.
+TEST_F(TextComponentTest, CharactersFarAlongALongLineArePlacedToThePixel) {
+    ASSERT_TRUE(Start());
+    const QFont mono = WholePixelFont();
+    const int advance =
+        static_cast<int>(QFontMetricsF(mono, View()->viewport()).horizontalAdvance('a'));
+    Open(QByteArray("abcdefgh ").repeated((40 << 20) / 9) + "\nend");
+    UseFont(mono);
+    const long end = Sci(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0);
+    Sci(QsciScintillaBase::SCI_GOTOPOS, end);
+    ASSERT_GT(static_cast<double>(end) * advance, 134e6);
+    for (long p = end - 30; p < end; ++p)
+        EXPECT_EQ(Sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, p + 1) -
+                      Sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, p),
+                  advance)
+            << "at " << p;
 }
 
 } // namespace
