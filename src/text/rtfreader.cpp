@@ -766,7 +766,14 @@ private:
 } // namespace
 
 RtfDocument ReadRtf(const char* data, size_t size, const std::string& lineEnd) {
-    return Reader(data, size, lineEnd).Read();
+    RtfDocument doc = Reader(data, size, lineEnd).Read();
+    std::vector<size_t> lengths(doc.formats.size());
+    for (const RtfRun& run : doc.runs)
+        lengths[run.format] += run.length;
+    if (!lengths.empty())
+        doc.bodyFormat =
+            static_cast<size_t>(std::max_element(lengths.begin(), lengths.end()) - lengths.begin());
+    return doc;
 }
 
 RtfSignature RtfSignatureOf(const char* data, size_t size) {

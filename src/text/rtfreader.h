@@ -36,6 +36,7 @@ struct RtfDocument {
     std::vector<RtfFormat> formats; // each format the runs use, once
     std::vector<std::string> fonts; // face names, by the index the formats use
     std::vector<uint32_t> colors;   // 0xRRGGBB, by the index the formats use
+    size_t bodyFormat = 0;          // the format most of the text is in
 };
 
 // `lineEnd` is what a paragraph or line break becomes.

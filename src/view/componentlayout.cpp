@@ -1,5 +1,6 @@
 #include "view/componentlayout.h"
 
+#include <QPainter>
 #include <Qsci/qsciscintillabase.h>
 
 // After the widget's header: the component's own names its messages as macros.
@@ -24,6 +25,24 @@ long CComponentLayout::LineStart(long line) const {
 
 long CComponentLayout::Length() const {
     return Send(SCI_GETLENGTH);
+}
+
+bool CComponentLayout::LinesHaveOwnHeights() const {
+    return Send(SCI_GETLINEHEIGHTSTYLE) >= 0;
+}
+
+void CComponentLayout::ClipTo(const QRect& area) {
+    if (!m_painter)
+        return;
+    if (!m_bClipped)
+        m_painter->save();
+    m_bClipped = true;
+    m_painter->setClipRect(area);
+}
+
+CComponentLayout::~CComponentLayout() {
+    if (m_bClipped)
+        m_painter->restore();
 }
 
 long CComponentLayout::Send(unsigned int msg, unsigned long w, void* p) const {

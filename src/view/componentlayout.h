@@ -18,6 +18,9 @@ public:
     long LineFromPosition(long pos) const override;
     long LineStart(long line) const override;
     long Length() const override;
+    bool LinesHaveOwnHeights() const override;
+    void ClipTo(const QRect& area) override;
+    ~CComponentLayout() override;
 
 private:
     long Send(unsigned int msg, unsigned long w = 0, void* p = nullptr) const;
@@ -25,4 +28,5 @@ private:
     const QsciScintillaBase& m_control;
     QPainter* m_painter;
     QRect m_page;
+    bool m_bClipped = false;
 };

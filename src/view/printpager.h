@@ -18,6 +18,10 @@ public:
         virtual long LineFromPosition(long pos) const = 0;
         virtual long LineStart(long line) const = 0;
         virtual long Length() const = 0;
+        // Whether some lines have taller rows than others; the rows of a line are all as high.
+        virtual bool LinesHaveOwnHeights() const { return false; }
+        // Keeps what is drawn from now on inside `area`.
+        virtual void ClipTo(const QRect& area) = 0;
     };
 
     // Lays out (and draws) the page that starts at `cpMin`, a position where a printed row
@@ -27,12 +31,16 @@ public:
     void Reset() { *this = CPrintPager(); }
 
 private:
-    // The height of one printed row; 0 when not even one row fits into `render`.
-    int RowHeight(Layout& layout, const QRect& render, long cpMin, long cpMax) const;
-    // How many rows of its line come before `pos`.
-    long RowsBefore(Layout& layout, const QRect& render, long pos, long cpMax) const;
+    // The height of the rows of the line at `pos`; 0 when `render` has no room for one. Where
+    // lines have their own heights, a row taller than `render` still counts: it is printed alone
+    // on its page.
+    int RowHeight(Layout& layout, const QRect& render, long pos, long cpMax);
+    // How many rows of its line, each `rowHeight` high, come before `pos`.
+    long RowsBefore(Layout& layout, const QRect& render, long pos, long cpMax, int rowHeight) const;
     static QRect Rows(const QRect& render, long rows, int rowHeight);
 
+    static constexpr int kTallestRow = 1 << 26;
+    long m_nRowHeightLine = -1; // the line whose rows are m_nRowHeight high
     int m_nRowHeight = 0;
     long m_nNextPos = -1; // where the last page ended
     long m_nNextRows = 0; // and how many rows of its line came before it

@@ -265,6 +265,7 @@ void CTextControl::ShowRichText(LoadedRichText& loaded) {
     m_rich.formats = std::move(loaded.rich.formats);
     m_rich.fonts = std::move(loaded.rich.fonts);
     m_rich.colors = std::move(loaded.rich.colors);
+    m_rich.bodyFormat = loaded.rich.bodyFormat;
     m_bRichText = true;
     ApplyDocumentProperties();
     ApplyStyles();
@@ -1170,8 +1171,10 @@ void CTextControl::ApplyStyles() {
     Sci(SCI_SETSELBACK, 1UL, pal.color(QPalette::Highlight));
     Sci(SCI_INDICSETSTYLE, kStrikeIndicator, INDIC_STRIKE);
     Sci(SCI_INDICSETFORE, kStrikeIndicator, text);
+    // Formatted lines take their own heights, in steps of the height of most of the text.
     if (!m_rich.formats.empty())
         ApplyRichStyles();
+    Sci(SCI_SETLINEHEIGHTSTYLE, m_rich.formats.empty() ? -1UL : RichStyle(m_rich.bodyFormat));
     ApplyPlainStrikeOut();
     m_nLineNumberDigits = -1; // the font, or the whole text, may have changed
     UpdateLineNumberWidth();

@@ -293,4 +293,44 @@ TEST_F(PrintingTest, OnlyThePagesOfTheChosenRangeArePrinted) {
     app->Printer().setPrintRange(QPrinter::AllPages);
     EXPECT_EQ(PrintToPdf("again.pdf"), all);
 }
+
+// Formatted lines are printed each in its own height: a heading leaves the lines around it as
+// close as on the screen, and a line taller than the page gets a page of its own, cut to it with
+// its text at the page's foot.
+TEST_F(PrintingTest, FormattedLinesArePrintedInTheirOwnHeights) {
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 ";
+    QStringList expected;
+    const auto lines = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            rtf += "line" + QByteArray::number(i) + "\\par ";
+            expected << QString("line%1").arg(i);
+        }
+    };
+    lines(0, 30);
+    rtf += "{\\fs200 Big}\\par ";
+    expected << "Big";
+    lines(30, 40);
+    rtf += "{\\fs9999 x}\\par ";
+    expected << "x";
+    lines(40, 60);
+    rtf += "}";
+    ASSERT_TRUE(Start());
+    Exec(ID_VIEW_READONLY);
+    ASSERT_TRUE(app->DocTemplate()->OpenDocumentFile(WriteFile("rich.rtf", rtf)));
+    View()->m_rectMargins = RECT{720, 720, 720, 720};
+    // Page 1: the first 40 lines and the heading; 2: the huge line; 3: the rest.
+    ASSERT_EQ(PrintToPdf("rich.pdf"), 3);
+    const auto page = [&](int n) {
+        QProcess text;
+        text.start("pdftotext",
+                   {"-f", QString::number(n), "-l", QString::number(n), Path("rich.pdf"), "-"});
+        text.waitForFinished(-1);
+        return QString::fromUtf8(text.readAllStandardOutput())
+            .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    };
+    EXPECT_EQ(page(1), expected.mid(0, 41));
+    EXPECT_EQ(page(2), QStringList{"x"});
+    EXPECT_EQ(page(3), expected.mid(42));
+    EXPECT_TRUE(ui.boxes.empty());
+}
 } // namespace

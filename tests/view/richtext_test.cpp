@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 
 namespace {
 using RichTextTest = AppFixture;
@@ -147,5 +150,106 @@ TEST_F(RichTextTest, StylesFollowTheDefaultFontAndStayWhenTheColoursChange) {
     check();
     Exec(ID_VIEW_READONLY); // a new background colour defines the styles again
     check();
+}
+
+// Each formatted line is as high as its own tallest character, in steps of the height of most of
+// the text: a huge heading leaves the lines around it as close as ever, and the caret, clicks,
+// scrolling and painting follow the rows, wrapped or not.
+TEST_F(RichTextTest, EachFormattedLineTakesItsOwnHeight) {
+    QByteArray rtf =
+        "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 line 0\\par{\\fs200 Big}\\par ";
+    for (int i = 2; i < 80; ++i)
+        rtf += "line " + QByteArray::number(i) + "\\par ";
+    rtf += "{\\fs9999 x}\\par after}"; // far taller than the view
+    ASSERT_TRUE(Start());
+    Exec(ID_VIEW_READONLY);
+    ASSERT_TRUE(app->DocTemplate()->OpenDocumentFile(WriteFile("big.rtf", rtf)));
+    const auto sci = [&](unsigned int message, unsigned long w = 0, long l = 0) {
+        return static_cast<long>(View()->SendScintilla(message, w, l));
+    };
+    const auto start = [&](long line) {
+        return sci(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    };
+    const auto y = [&](long line) {
+        return sci(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, start(line));
+    };
+    const auto caretLine = [&] {
+        return sci(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                   sci(QsciScintillaBase::SCI_GETCURRENTPOS));
+    };
+    const auto fontHeight = [&](int points) {
+        QFont font("DejaVu Sans");
+        font.setPointSize(points);
+        const QFontMetrics metrics(font, View()->viewport());
+        return metrics.ascent() + metrics.descent();
+    };
+    const QWidget* viewport = View()->viewport();
+    for (const bool wrap : {false, true}) {
+        if (View()->m_bWordWrap != wrap)
+            Exec(ID_VIEW_WORDWRAP);
+        sci(QsciScintillaBase::SCI_DOCUMENTSTART);
+        QApplication::processEvents();
+        const long unit = sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0);
+        EXPECT_LE(unit, fontHeight(10) + 2) << wrap;
+        for (long line : {2, 3, 10})
+            EXPECT_EQ(y(line + 1) - y(line), unit) << wrap << " line " << line;
+        const long big = y(2) - y(1);
+        EXPECT_GE(big, fontHeight(100)) << wrap;
+        EXPECT_LT(big, fontHeight(100) + unit) << wrap;
+        EXPECT_EQ(big % unit, 0) << wrap;
+
+        // The painted text: the big word across its row, the next line right below it.
+        const QImage shot = View()->viewport()->grab().toImage();
+        const auto ink = [&](long top, long bottom) {
+            int dark = 0;
+            for (long row = std::max(top, 0L); row < std::min<long>(bottom, shot.height()); ++row)
+                for (int x = 0; x < shot.width(); ++x)
+                    dark += qGray(shot.pixel(x, row)) < 128;
+            return dark;
+        };
+        EXPECT_GT(ink(y(1) + big / 2, y(2)), 100) << wrap;
+        EXPECT_GT(ink(y(2), y(3)), 0) << wrap;
+        EXPECT_GT(ink(y(3), y(4)), 0) << wrap;
+
+        // Up and down go a row at a time; a click anywhere in the tall row is on its line.
+        for (long expected : {1, 2, 3, 2, 1, 0}) {
+            sci(expected > caretLine() ? QsciScintillaBase::SCI_LINEDOWN
+                                       : QsciScintillaBase::SCI_LINEUP);
+            EXPECT_EQ(caretLine(), expected) << wrap;
+        }
+        const long x = sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start(1)) + 3;
+        for (long at : {y(1) + 1, y(1) + big / 2, y(2) - 1})
+            EXPECT_EQ(sci(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                          sci(QsciScintillaBase::SCI_POSITIONFROMPOINT, x, at)),
+                      1)
+                << wrap << " at " << at;
+        EXPECT_EQ(sci(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                      sci(QsciScintillaBase::SCI_POSITIONFROMPOINT, x, y(2) + 1)),
+                  2)
+            << wrap;
+
+        // Going to a tall row from above shows it whole; a row taller than the view, from its
+        // top. Down leaves it for the next line.
+        sci(QsciScintillaBase::SCI_GOTOPOS, start(70));
+        sci(QsciScintillaBase::SCI_GOTOPOS, start(1));
+        EXPECT_GE(y(1), 0) << wrap;
+        EXPECT_LE(y(2), viewport->height()) << wrap;
+        sci(QsciScintillaBase::SCI_GOTOPOS, start(80));
+        EXPECT_EQ(y(80), 0) << wrap;
+        EXPECT_GT(y(81) - y(80), viewport->height()) << wrap;
+        // The huge letter is wider than the view: wrapped, its line end is a row of its own.
+        const auto press = [&](unsigned int key, int times) {
+            for (int i = 0; i < times; ++i)
+                sci(key);
+            return caretLine();
+        };
+        EXPECT_EQ(press(QsciScintillaBase::SCI_LINEDOWN, wrap ? 2 : 1), 81) << wrap;
+        EXPECT_EQ(press(QsciScintillaBase::SCI_LINEUP, 1), 80) << wrap;
+        EXPECT_EQ(press(QsciScintillaBase::SCI_LINEUP, wrap ? 2 : 1), 79) << wrap;
+    }
+    // A plain text after it: every line one display line again.
+    ASSERT_TRUE(app->DocTemplate()->OpenDocumentFile(WriteFile("plain.txt", "a\nb\nc\n")));
+    EXPECT_EQ(y(3) - y(2), sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
+    EXPECT_EQ(y(2) - y(1), sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
 }
 } // namespace
