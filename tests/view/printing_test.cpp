@@ -310,8 +310,8 @@ TEST_F(PrintingTest, FormattedLinesArePrintedInTheirOwnHeights) {
     rtf += "{\\fs200 Big}\\par ";
     expected << "Big";
     lines(30, 40);
-    rtf += "{\\fs9999 x}\\par ";
-    expected << "x";
+    rtf += "{\\fs2000 l}\\par "; // 1,000 points, narrower than the page
+    expected << "l";
     lines(40, 60);
     rtf += "}";
     ASSERT_TRUE(Start());
@@ -329,7 +329,7 @@ TEST_F(PrintingTest, FormattedLinesArePrintedInTheirOwnHeights) {
             .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
     };
     EXPECT_EQ(page(1), expected.mid(0, 41));
-    EXPECT_EQ(page(2), QStringList{"x"});
+    EXPECT_EQ(page(2), QStringList{"l"});
     EXPECT_EQ(page(3), expected.mid(42));
     EXPECT_TRUE(ui.boxes.empty());
 }
