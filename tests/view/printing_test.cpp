@@ -313,13 +313,18 @@ TEST_F(PrintingTest, FormattedLinesArePrintedInTheirOwnHeights) {
     rtf += "{\\fs2000 l}\\par "; // 1,000 points, narrower than the page
     expected << "l";
     lines(40, 60);
+    // The largest size there is: its glyph is beyond what Qt draws at a printer's resolution,
+    // but its row still takes a page of its own.
+    rtf += "{\\fs3276 l}\\par ";
+    lines(60, 65);
     rtf += "}";
     ASSERT_TRUE(Start());
     Exec(ID_VIEW_READONLY);
     ASSERT_TRUE(app->DocTemplate()->OpenDocumentFile(WriteFile("rich.rtf", rtf)));
     View()->m_rectMargins = RECT{720, 720, 720, 720};
-    // Page 1: the first 40 lines and the heading; 2: the huge line; 3: the rest.
-    ASSERT_EQ(PrintToPdf("rich.pdf"), 3);
+    // Page 1: the first 40 lines and the heading; 2: the huge line; 3: 20 lines; 4: the
+    // largest line; 5: the rest.
+    ASSERT_EQ(PrintToPdf("rich.pdf"), 5);
     const auto page = [&](int n) {
         QProcess text;
         text.start("pdftotext",
@@ -330,7 +335,8 @@ TEST_F(PrintingTest, FormattedLinesArePrintedInTheirOwnHeights) {
     };
     EXPECT_EQ(page(1), expected.mid(0, 41));
     EXPECT_EQ(page(2), QStringList{"l"});
-    EXPECT_EQ(page(3), expected.mid(42));
+    EXPECT_EQ(page(3), expected.mid(42, 20));
+    EXPECT_EQ(page(5), expected.mid(62));
     EXPECT_TRUE(ui.boxes.empty());
 }
 } // namespace

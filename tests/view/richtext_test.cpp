@@ -184,6 +184,7 @@ TEST_F(RichTextTest, EachFormattedLineTakesItsOwnHeight) {
         return metrics.ascent() + metrics.descent();
     };
     const QWidget* viewport = View()->viewport();
+    Exec(ID_VIEW_LINENUMBERS);
     for (const bool wrap : {false, true}) {
         if (View()->m_bWordWrap != wrap)
             Exec(ID_VIEW_WORDWRAP);
@@ -210,6 +211,14 @@ TEST_F(RichTextTest, EachFormattedLineTakesItsOwnHeight) {
         EXPECT_GT(ink(y(1) + big / 2, y(2)), 100) << wrap;
         EXPECT_GT(ink(y(2), y(3)), 0) << wrap;
         EXPECT_GT(ink(y(3), y(4)), 0) << wrap;
+        // Its number stands on its baseline, low in its row.
+        const long margin = sci(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0);
+        long numberTop = -1;
+        for (long row = y(1); row < y(2) && numberTop < 0; ++row)
+            for (int x = 0; x < margin; ++x)
+                if (qGray(shot.pixel(x, row)) < 160)
+                    numberTop = row;
+        EXPECT_GT(numberTop, y(1) + big / 2) << wrap;
 
         // Up and down go a row at a time; a click anywhere in the tall row is on its line.
         for (long expected : {1, 2, 3, 2, 1, 0}) {
