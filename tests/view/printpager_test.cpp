@@ -160,10 +160,17 @@ TEST(PrintPager, APageStartingAnywhereInALineEndsWhereItsRowsEnd) {
     }
 }
 
+// Rows all taller than the page, or, where lines have their own heights, one too tall to be
+// measured (over 64 M pixels), print nothing.
 TEST(PrintPager, APageWithNoRoomForARowPrintsNothing) {
-    ComponentLike layout({40}, 10, 10);
+    ComponentLike same({40}, 10, 10);
     CPrintPager pager;
-    EXPECT_EQ(pager.FormatPage(layout, true, QRect(0, 0, 100, 9), 0, 40), 0);
-    EXPECT_TRUE(layout.drawn.empty());
+    EXPECT_EQ(pager.FormatPage(same, true, QRect(0, 0, 100, 9), 0, 40), 0);
+    EXPECT_TRUE(same.drawn.empty());
+    ComponentLike own({5, 5}, 10, 10, {10, (1 << 26) + 1});
+    const QRect page(0, 0, 100, 30);
+    EXPECT_EQ(pager.FormatPage(own, true, page, 0, 10), 5);
+    EXPECT_EQ(pager.FormatPage(own, true, page, 5, 10), 5);
+    EXPECT_EQ(own.drawn.size(), 1u);
 }
 } // namespace
