@@ -9,8 +9,9 @@ QRect CPrintPager::Rows(const QRect& render, long rows, int rowHeight) {
 }
 
 int CPrintPager::RowHeight(Layout& layout, const QRect& render, long pos, long cpMax) {
+    // Rows are all as high as each other unless lines have their own heights.
     const long line = layout.LineFromPosition(pos);
-    if (line == m_nRowHeightLine)
+    if (line == m_nRowHeightLine || (m_nRowHeight > 0 && !layout.LinesHaveOwnHeights()))
         return m_nRowHeight;
     // A row is laid out exactly when the rectangle is at least a row high.
     const long start = layout.LineStart(line);

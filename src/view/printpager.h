@@ -19,7 +19,7 @@ public:
         virtual long LineStart(long line) const = 0;
         virtual long Length() const = 0;
         // Whether some lines have taller rows than others; the rows of a line are all as high.
-        virtual bool LinesHaveOwnHeights() const { return false; }
+        virtual bool LinesHaveOwnHeights() const = 0;
         // Keeps what is drawn from now on inside `area`.
         virtual void ClipTo(const QRect& area) = 0;
     };
@@ -40,7 +40,8 @@ private:
     static QRect Rows(const QRect& render, long rows, int rowHeight);
 
     static constexpr int kTallestRow = 1 << 26;
-    long m_nRowHeightLine = -1; // the line whose rows are m_nRowHeight high
+    long m_nRowHeightLine = -1; // the line whose rows are m_nRowHeight high (all of them, when
+                                // lines have no heights of their own)
     int m_nRowHeight = 0;
     long m_nNextPos = -1; // where the last page ended
     long m_nNextRows = 0; // and how many rows of its line came before it

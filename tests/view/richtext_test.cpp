@@ -256,7 +256,27 @@ TEST_F(RichTextTest, EachFormattedLineTakesItsOwnHeight) {
         EXPECT_EQ(press(QsciScintillaBase::SCI_LINEUP, 1), 80) << wrap;
         EXPECT_EQ(press(QsciScintillaBase::SCI_LINEUP, wrap ? 2 : 1), 79) << wrap;
     }
+    // Edited, a line is as high as what it holds now: the big word split in two lines, joined
+    // again, then replaced.
+    const long unit = sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0);
+    const long big = y(2) - y(1);
+    Exec(ID_VIEW_READONLY); // editable, still shown formatted
+    const auto edit = [&](long from, long to, const char* text) {
+        View()->SetSel(from, to);
+        View()->ReplaceSel(text);
+        QApplication::processEvents();
+    };
+    edit(start(1) + 1, start(1) + 1, "\n");
+    EXPECT_EQ(y(2) - y(1), big);
+    EXPECT_EQ(y(3) - y(2), big);
+    EXPECT_EQ(y(4) - y(3), unit);
+    edit(start(2) - 1, start(2), "");
+    EXPECT_EQ(y(2) - y(1), big);
+    EXPECT_EQ(y(3) - y(2), unit);
+    edit(start(1), start(1) + 3, "b"); // typed text takes the first format, the body's here
+    EXPECT_EQ(y(2) - y(1), unit);
     // A plain text after it: every line one display line again.
+    ui.boxReplies = {IDNO}; // the edits are not saved
     ASSERT_TRUE(app->DocTemplate()->OpenDocumentFile(WriteFile("plain.txt", "a\nb\nc\n")));
     EXPECT_EQ(y(3) - y(2), sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
     EXPECT_EQ(y(2) - y(1), sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
