@@ -275,8 +275,22 @@ TEST_F(RichTextTest, EachFormattedLineTakesItsOwnHeight) {
     EXPECT_EQ(y(3) - y(2), unit);
     edit(start(1), start(1) + 3, "b"); // typed text takes the first format, the body's here
     EXPECT_EQ(y(2) - y(1), unit);
-    // A plain text after it: every line one display line again.
+    // The empty line at the end has no character to take a height from: one display line, even
+    // where the text's first format (which the component gives it) is a big one.
+    const auto displayLines = [&](long line) {
+        return sci(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line + 1) -
+               sci(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line);
+    };
     ui.boxReplies = {IDNO}; // the edits are not saved
+    Exec(ID_VIEW_READONLY);
+    ASSERT_TRUE(app->DocTemplate()->OpenDocumentFile(
+        WriteFile("lead.rtf", "{\\rtf1\\fs20{\\fs200 Big}\\par body text\\par}")));
+    View()->viewport()->grab(); // laid out where it is shown
+    QApplication::processEvents();
+    EXPECT_GT(displayLines(0), 5);
+    EXPECT_EQ(displayLines(1), 1);
+    EXPECT_EQ(displayLines(2), 1);
+    // A plain text after it: every line one display line again.
     ASSERT_TRUE(app->DocTemplate()->OpenDocumentFile(WriteFile("plain.txt", "a\nb\nc\n")));
     EXPECT_EQ(y(3) - y(2), sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
     EXPECT_EQ(y(2) - y(1), sci(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
