@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
 
@@ -534,6 +535,41 @@ TEST_F(TextComponentTest, CharactersFarAlongALongLineArePlacedToThePixel) {
                       Sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, p),
                   advance)
             << "at " << p;
+}
+
+// A line wider than an int counts pixels (12 MB of text in a font 400 pixels high, some 2.5
+// billion pixels): Ctrl+End shows its end, typing there shows what is typed, the scroll bar spans
+// the whole line, and Ctrl+Home comes back.
+TEST_F(TextComponentTest, ALineWiderThanAnIntCountsIsShownToItsEnd) {
+    ASSERT_TRUE(Start());
+    QFont big("FreeMono");
+    big.setPixelSize(400);
+    const double advance = QFontMetricsF(big, View()->viewport()).horizontalAdvance('a');
+    Open(QByteArray("abcdefgh ").repeated((12 << 20) / 9) + "END");
+    UseFont(big);
+    const long end = Sci(QsciScintillaBase::SCI_GETLENGTH);
+    ASSERT_GT(end * advance, 2.2e9);
+    const int width = View()->viewport()->width();
+    const auto shown = [&](long pos) {
+        const long x = Sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos);
+        return x >= 0 && x <= width;
+    };
+    QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(shown(end));
+    EXPECT_GT(Sci(QsciScintillaBase::SCI_GETXOFFSET), static_cast<long>(INT_MAX));
+    QTest::keyClick(View(), Qt::Key_Z);
+    EXPECT_EQ(View()->GetTextRange(end - 3, end + 1), "ENDz");
+    EXPECT_TRUE(shown(end + 1));
+
+    QScrollBar* bar = View()->horizontalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const long middle = Sci(QsciScintillaBase::SCI_POSITIONFROMPOINT, width / 2, 5);
+    EXPECT_NEAR(static_cast<double>(middle), end / 2.0, end / 50.0);
+
+    QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(Sci(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(shown(0));
 }
 
 } // namespace
