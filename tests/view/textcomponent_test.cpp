@@ -396,16 +396,19 @@ TEST_F(TextComponentTest, ALongLineHeldAWindowAtATimeShowsWhatTheWholeLineShows)
     const auto restore = qScopeGuard([] { Scintilla::SetLongLineLayoutFrom(1 << 20); });
     std::minstd_rand generator(29);
     const auto random = [&](long below) { return static_cast<long>(generator() % below); };
-    // Words, tabs, letters that are no ASCII, a control character, and a run without a break
-    // longer than the component reads at once; or words only, whose edits move the layout along.
+    // Words, tabs, letters that are no ASCII, runs of control characters, and runs without a
+    // break longer than the component reads at once; or words only, whose edits move the layout
+    // along.
     const auto makeLine = [&](int kinds) {
-        const QByteArray pieces[] = {"lorem ipsum ",       "dolor", ", ", "\t",
-                                     "\xc3\xa9t\xc3\xa9 ", "\x01"};
+        const QByteArray pieces[] = {"lorem ipsum ",       "dolor",       ", ", "\t",
+                                     "\xc3\xa9t\xc3\xa9 ", "\x01\x01\x01"};
         QByteArray line;
         while (line.size() < (9 << 17)) {
             line += pieces[random(kinds)];
             if (line.size() > (1 << 19) && line.size() < (1 << 19) + 20)
                 line += QByteArray(70000, 'a');
+            if (kinds > 5 && line.size() > (3 << 18) && line.size() < (3 << 18) + 20)
+                line += QByteArray(70000, '\0'); // a run of boxes longer than is read at once
         }
         return line;
     };
@@ -570,6 +573,32 @@ TEST_F(TextComponentTest, ALineWiderThanAnIntCountsIsShownToItsEnd) {
     EXPECT_EQ(Sci(QsciScintillaBase::SCI_GETXOFFSET), 0);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_TRUE(shown(0));
+}
+
+// A run of one control character is measured at once: each box still stands one box's width after
+// the one before, as a lone box measures, also across the runs the component reads at a time.
+TEST_F(TextComponentTest, ARunOfControlCharactersIsPlacedBoxAfterBox) {
+    ASSERT_TRUE(Start());
+    View()->SetWordWrap(false); // one row: its x keep growing
+    const long run = 200000;
+    Open("a" + QByteArray(run, '\0') + "b\n" + QByteArray(1, '\0') + "\n");
+    const QFont mono = WholePixelFont();
+    UseFont(mono);
+    Sci(QsciScintillaBase::SCI_STYLESETFONT, QsciScintillaBase::STYLE_CONTROLCHAR,
+        reinterpret_cast<long>(mono.family().toUtf8().constData()));
+    Sci(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, QsciScintillaBase::STYLE_CONTROLCHAR,
+        mono.pixelSize() * 100 * 72 / View()->viewport()->logicalDpiY());
+    const auto x = [&](long pos) { return Sci(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos); };
+    const long lone = Sci(QsciScintillaBase::SCI_POSITIONFROMLINE, 1);
+    const long box = x(lone + 1) - x(lone);
+    ASSERT_GT(box, 0);
+    // Around where the run is cut into the pieces read at once (64 Ki characters), and in all.
+    long wrong = 0;
+    for (long from : {1L, 65536 - 100L, 2 * 65536 - 100L, run - 200})
+        for (long p = from; p < from + 200; ++p)
+            wrong += x(p + 1) - x(p) != box;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(x(run + 1) - x(1), run * box);
 }
 
 } // namespace
