@@ -161,7 +161,7 @@ TEST(PrintPager, APageStartingAnywhereInALineEndsWhereItsRowsEnd) {
 }
 
 // Rows all taller than the page, or, where lines have their own heights, one too tall to be
-// measured (over 64 M pixels), print nothing.
+// measured (over 64 M pixels), print nothing; a row of 64 M pixels still prints.
 TEST(PrintPager, APageWithNoRoomForARowPrintsNothing) {
     ComponentLike same({40}, 10, 10);
     CPrintPager pager;
@@ -172,5 +172,12 @@ TEST(PrintPager, APageWithNoRoomForARowPrintsNothing) {
     EXPECT_EQ(pager.FormatPage(own, true, page, 0, 10), 5);
     EXPECT_EQ(pager.FormatPage(own, true, page, 5, 10), 5);
     EXPECT_EQ(own.drawn.size(), 1u);
+    // One pixel lower, the row is measured and printed alone, its foot at the page's.
+    ComponentLike tallest({5, 5}, 10, 10, {10, 1 << 26});
+    CPrintPager fresh;
+    EXPECT_EQ(fresh.FormatPage(tallest, true, page, 0, 10), 5);
+    EXPECT_EQ(fresh.FormatPage(tallest, true, page, 5, 10), 10);
+    ASSERT_EQ(tallest.drawn.size(), 2u);
+    EXPECT_EQ(tallest.drawn[1].bottom, page.bottom() + 1);
 }
 } // namespace
