@@ -5,6 +5,7 @@
 #include "document/lumettadoc.h"
 #include "frame/mainframe.h"
 #include "framework/filename.h"
+#include "framework/followlinks.h"
 #include "framework/printing.h"
 #include "framework/streamfile.h"
 #include "framework/uiservices.h"
@@ -161,12 +162,17 @@ bool CLumettaApp::OfferJournal(const LeftJournal& left) {
     const bool wasOffering = std::exchange(m_bOfferingJournals, true);
     const auto restore = qScopeGuard([&] { m_bOfferingJournals = wasOffering; });
     const QString open = left.origin.path.isEmpty() ? QString() : name;
+    // The file is reached through the links that saving it would follow, and no others.
+    const FollowedPath followed = FollowLinks(open);
+    const bool refused = !open.isEmpty() && followed.IsRefused();
+    if (refused)
+        Ui().MessageBox(RefusedLinkMessage(followed), MB_OK | MB_ICONEXCLAMATION);
     const bool shown =
         m_pDocument && m_pDocument->GetPathName() == open && !m_pDocument->IsModified();
     // Opening asks about the text shown first; Cancel keeps it, and the journal stays.
-    if (!shown && !m_pDocTemplate->OpenDocumentFile(open))
+    if (!refused && !shown && !m_pDocTemplate->OpenDocumentFile(open))
         return false;
-    bool recovered = m_pDocument->RecoverJournal(left);
+    bool recovered = !refused && m_pDocument->RecoverJournal(left);
     const QString origin = recovered || open.isEmpty() ? QString() : CLumettaDoc::OriginOf(left);
     if (!origin.isEmpty() && m_pDocTemplate->OpenDocumentFile(QString())) {
         // Another program changed the file: the changes go onto the file as it was.

@@ -11,8 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 CLumettaApp theApp;
 
@@ -64,28 +62,24 @@ int main(int argc, char* argv[]) {
                              "xvfb-run -a zorvek [FILE]\n");
         return 1;
     }
-    // Qt sees only what comes before "--": after it every parameter is a file, even one that
-    // looks like an option of Qt's own (-reverse, -platform).
-    int dash = 1;
-    while (dash < argc && std::strcmp(argv[dash], "--") != 0)
-        ++dash;
-    std::vector<char*> qtArgv(argv, argv + dash);
-    qtArgv.push_back(nullptr);
-    int qtArgc = dash;
+    // Qt never sees the command line. Its own options name files and folders that it reads
+    // and loads (-platformpluginpath, -stylesheet, -session...): `zorvek *` in a folder that
+    // someone else filled would let them choose code for it to run. Its settings come from
+    // its environment variables (QT_QPA_PLATFORM and the like), which are the user's own.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
     g_qtHandler = qInstallMessageHandler(HoldStartMessage);
-    QApplication app(qtArgc, qtArgv.data());
+    QApplication app(qtArgc, qtArgv);
     ReleaseStartMessages();
     QApplication::setApplicationName(QStringLiteral("Zorvek"));
     QApplication::setApplicationVersion(QStringLiteral(ZORVEK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.example.zorvek"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.example.zorvek"),
                                                  QIcon(QStringLiteral(":/icons/zorvek.svg"))));
-    // From argv, which QApplication has stripped of its own options: its arguments() would turn
-    // the bytes of a file name that are no UTF-8 into replacement marks.
+    // From argv: QApplication's arguments() would turn the bytes of a file name that are no
+    // UTF-8 into replacement marks.
     QStringList args;
-    for (int i = 1; i < qtArgc; ++i)
-        args << FileNameFromBytes(qtArgv[i]);
-    for (int i = dash; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
         args << FileNameFromBytes(argv[i]);
     HandTerminationSignalsTo(theApp);
     if (theApp.InitInstance(args))

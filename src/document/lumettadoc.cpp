@@ -3,6 +3,7 @@
 #include "framework/encodingdlg.h"
 #include "framework/file.h"
 #include "framework/filename.h"
+#include "framework/followlinks.h"
 #include "framework/uiservices.h"
 #include "resources/resource.h"
 #include "resources/strings.h"
@@ -14,9 +15,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 const std::vector<MessageMapEntry<CLumettaDoc>>& CLumettaDoc::GetMessageMap() {
@@ -71,13 +75,28 @@ void CLumettaDoc::StartJournal(const QString& path) {
     origin.startedSecs = static_cast<int64_t>(::time(nullptr));
     origin.pid = ::getpid();
     // No journal (a folder that cannot be written): the text is edited as before, unguarded.
-    m_pJournal = CJournalWriter::Start(CJournalFolder::NewFile(), origin, m_pView->Text());
+    const QString journal = CJournalFolder::NewFile();
+    if (journal.isEmpty())
+        ReportJournalFolder();
+    m_pJournal = CJournalWriter::Start(journal, origin, m_pView->Text());
     // A copy of a file of reasonable size is kept from the first change on: should another
     // program change the file, its unsaved changes can still be recovered.
     constexpr int64_t kMaxBaseCopy = int64_t(256) << 20;
     if (m_pJournal && regular && origin.size <= kMaxBaseCopy)
         m_pJournal->KeepBase(path, origin.size, origin.hash);
     WatchJournal();
+}
+
+void CLumettaDoc::ReportJournalFolder() {
+    if (std::exchange(m_bToldJournalFolder, true))
+        return; // once a run: the folder stays as it is
+    const int error = CJournalFolder::Make();
+    const QString folder = DisplayFileName(CJournalFolder::Path());
+    m_pView->ShowStatusMessage(error == ENOTDIR || error == EPERM
+                                   ? QString::fromUtf8(Str::JournalFolderNotPrivate).arg(folder)
+                                   : QString::fromUtf8(Str::JournalFolderNotMade)
+                                         .arg(folder, QString::fromLocal8Bit(std::strerror(error))),
+                               true);
 }
 
 void CLumettaDoc::WatchJournal() {
@@ -181,7 +200,7 @@ QString CLumettaDoc::OriginOf(const LeftJournal& left) {
         }
     };
     const QString file = FileNameFromBytes(left.origin.path);
-    if (holdsOrigin(file))
+    if (!FollowLinks(file).IsRefused() && holdsOrigin(file))
         return file;
     const QString copy = CJournalWriter::BaseOf(left.file);
     return holdsOrigin(copy) ? copy : QString();

@@ -86,6 +86,8 @@ private:
 
     // Each change written to the journal brings its commit within a second.
     void WatchJournal();
+    // Says once that no journal can be kept, and why.
+    void ReportJournalFolder();
     // The journal left behind replayed onto the text shown, and written on from there; false
     // when it does not fit the text (which may then be changed part way).
     bool TakeOverJournal(const QString& journal);
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<CJournalWriter> m_pJournal;
     QTimer m_commitTimer;
     bool m_bKeepJournal = false;
+    bool m_bToldJournalFolder = false;
     // The file is being read again: in the encoding chosen for it, if one was.
     bool m_bRereading = false;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/file.h"
 #include "framework/filename.h"
+#include "framework/followlinks.h"
 #include "framework/interruptedsaves.h"
 #include "framework/recentfilelist.h"
 #include "framework/streamfile.h"
@@ -164,6 +165,12 @@ bool CDocument::DoSave(const QString& path, bool replace) {
                 QString::fromUtf8(Str::CannotSaveInto)
                     .arg(DisplayFileName(AbsoluteFileName(newName)), QString::fromUtf8(kind)),
                 MB_OK | MB_ICONEXCLAMATION);
+            newName.clear();
+            continue;
+        }
+        // A link another user planted in a shared folder would choose which file is written.
+        if (const FollowedPath followed = FollowLinks(newName); followed.IsRefused()) {
+            Ui().MessageBox(RefusedLinkMessage(followed), MB_OK | MB_ICONEXCLAMATION);
             newName.clear();
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "framework/filemetadata.h"
 #include "framework/filename.h"
+#include "framework/followlinks.h"
 #include "framework/interruptedsaves.h"
 
 #include "framework/messages.h"
@@ -36,23 +37,6 @@ bool RenameRefusedButWritable(int error, const QByteArray& target) {
     return (error == EPERM || error == EACCES) && ::access(target.constData(), W_OK) == 0;
 }
 
-QString ResolveLinks(const QString& path) {
-    const QByteArray name = FileNameToBytes(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    const QString canonical = CanonicalFileName(path);
-    if (!canonical.isEmpty())
-        return canonical;
-    // A link to a file yet to be made: the file it names.
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(name.constData(), target.data(), target.size());
-    if (n <= 0)
-        return path;
-    target.truncate(n);
-    const QString named = FileNameFromBytes(target);
-    return AbsoluteFileName(target.startsWith('/') ? named : FolderOf(path) + '/' + named);
-}
 } // namespace
 
 FileSystemCalls& FileSystem() {
@@ -205,7 +189,11 @@ void CReadFile::Write(const void*, size_t) { throw CFileException(CFileException
 
 CSafeSaveFile::CSafeSaveFile(const QString& path) {
     m_strPath = path;
-    m_strTarget = ResolveLinks(path);
+    const FollowedPath followed = FollowLinks(path);
+    if (followed.IsRefused())
+        throw CFileException(CFileException::accessDenied, EACCES, path,
+                             RefusedLinkMessage(followed));
+    m_strTarget = followed.target;
     const QByteArray target = Native(m_strTarget);
     m_bExisted = ::stat(target.constData(), &m_old) == 0;
     if (m_bExisted && S_ISDIR(m_old.st_mode))

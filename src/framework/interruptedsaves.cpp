@@ -2,6 +2,7 @@
 
 #include "framework/file.h"
 #include "framework/filename.h"
+#include "text/privatefolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,9 @@ bool SameContent(const QString& a, const QString& b) {
 }
 
 QStringList RecordFiles() {
+    // Records in a folder that others could write to may be theirs, naming any file to restore.
+    if (MakePrivateFolder(CInterruptedSaves::StateFolder()) != 0)
+        return {};
     const QDir folder(CInterruptedSaves::StateFolder());
     QStringList paths;
     for (const QString& name : folder.entryList(
@@ -126,7 +130,7 @@ QList<CInterruptedSaves::Copy> CInterruptedSaves::Pending(const QString& target)
         if (fd < 0)
             continue;
         // A record its save still holds locked belongs to a save in progress.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (IsOwnRegularFile(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
             const Record r = ReadRecord(fd);
             const Copy copy{r.target, r.copy, path, SizeOf(r.target), SizeOf(r.copy), r.newContent};
             if (r.copy.isEmpty() || (!target.isEmpty() && !SameFile(r.target, target)))
@@ -195,7 +199,7 @@ void CInterruptedSaves::RemoveStale(const QString& folder) {
         const int fd = ::open(FileNameToBytes(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (const Record r = ReadRecord(fd); Needed(r))
+        if (const Record r = ReadRecord(fd); IsOwnRegularFile(fd) && Needed(r))
             recorded.insert(Canonical(r.copy));
         ::close(fd);
     }

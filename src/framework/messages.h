@@ -24,6 +24,12 @@ constexpr const char* ChangedOnDiskPrompt =
     "%1 was changed by another program since it was opened or saved.\n\n"
     "Yes: save over it with your text.\nNo: reload it and lose your changes.\n"
     "Cancel: do not save.";
+constexpr const char* RefusedLink =
+    "%1 is a link to %2 that another user made in a shared folder. It is not followed: that "
+    "user could make it name any of your files.";
+constexpr const char* ReplaceFilePrompt = "%1 already exists.\nDo you want to replace it?";
+constexpr const char* ReplaceLinkPrompt =
+    "%1 is a link to %2, which already exists.\nDo you want to replace %2?";
 constexpr const char* IsFolder = "%1 is a folder, not a file.";
 constexpr const char* NoMemoryToOpen =
     "%1 cannot be opened: its text needs about %2 MB of memory, and %3 MB are available.";

@@ -2,6 +2,7 @@
 
 #include "framework/file.h"
 #include "framework/filename.h"
+#include "framework/followlinks.h"
 #include "framework/messages.h"
 #include "framework/uiservices.h"
 
@@ -30,13 +31,19 @@ public:
         if (m_target.isEmpty() || printer.outputFormat() != QPrinter::PdfFormat ||
             !printer.paintEngine() || printer.paintEngine()->type() != QPaintEngine::Pdf)
             return;
-        QByteArray name = FileNameToBytes(m_target) + ".XXXXXX";
+        // A link is followed, as saving follows it: the file it names gets the new PDF.
+        const FollowedPath followed = FollowLinks(m_target);
+        if (followed.IsRefused()) {
+            m_strRefusal = RefusedLinkMessage(followed);
+            return;
+        }
+        m_file = FileNameToBytes(followed.target);
+        QByteArray name = m_file + ".XXXXXX";
         const int fd = ::mkstemp(name.data());
         if (fd < 0)
             return; // written in place, as the printer does by itself
         struct stat st {};
-        ::fchmod(fd, ::stat(FileNameToBytes(m_target).constData(), &st) == 0 ? st.st_mode & 07777
-                                                                             : NewFileMode());
+        ::fchmod(fd, ::stat(m_file.constData(), &st) == 0 ? st.st_mode & 07777 : NewFileMode());
         ::close(fd);
         m_temporary = name;
         printer.setOutputFileName(FileNameFromBytes(name));
@@ -48,6 +55,8 @@ public:
         }
     }
     CPdfOutput(const CPdfOutput&) = delete;
+    // Why nothing may be written to the file asked for; empty when it may.
+    const QString& Refusal() const { return m_strRefusal; }
     CPdfOutput& operator=(const CPdfOutput&) = delete;
 
     // The job is done: the file asked for is the new one, if the PDF was written whole (the
@@ -64,8 +73,7 @@ public:
         const bool whole = got > 0 && std::strstr(tail, "%%EOF") && ::fsync(fd) == 0;
         if (fd >= 0)
             ::close(fd);
-        const bool kept =
-            whole && ::rename(m_temporary.constData(), FileNameToBytes(m_target)) == 0;
+        const bool kept = whole && ::rename(m_temporary.constData(), m_file.constData()) == 0;
         if (kept)
             m_temporary.clear();
         m_printer.setOutputFileName(m_target);
@@ -75,7 +83,9 @@ public:
 private:
     QPrinter& m_printer;
     QString m_target;
+    QByteArray m_file; // the file that takes the PDF: the target, its links followed
     QByteArray m_temporary;
+    QString m_strRefusal;
 };
 } // namespace
 
@@ -97,6 +107,10 @@ int PrintDocument(CPrintable& view, QPrinter& printer, bool showProgress) {
     const int first = ranged ? printer.fromPage() : 1;
     const int last = ranged && printer.toPage() > 0 ? printer.toPage() : INT_MAX;
     CPdfOutput output(printer);
+    if (!output.Refusal().isEmpty()) {
+        Ui().MessageBox(output.Refusal(), MB_OK | MB_ICONEXCLAMATION);
+        return kPrintFailed;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return kPrinterFailed;

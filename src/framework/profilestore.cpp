@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString& ConfigRoot() {
@@ -107,8 +108,13 @@ void CProfileStore::Flush() {
     if (m_pending.empty() || m_bIgnored)
         return;
     const QString file = FileName();
-    if (!QDir().mkpath(CompanyFolder()))
+    // The recent files and the search histories are the user's own business.
+    const QByteArray folder = FileNameToBytes(CompanyFolder());
+    struct stat st {};
+    if (!QDir().mkpath(CompanyFolder()) || ::stat(folder.constData(), &st) != 0)
         return;
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(folder.constData(), st.st_mode & 0700);
     // Another run of the program may have written its own changes since this one read the file.
     QLockFile lock(file + QStringLiteral(".lock"));
     lock.lock();
@@ -125,6 +131,7 @@ void CProfileStore::Flush() {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return; // failed writes of settings are passed over
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(current.Text());
     out.commit();
     m_file = std::move(current);

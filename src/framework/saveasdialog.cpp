@@ -1,5 +1,9 @@
 #include "framework/saveasdialog.h"
 
+#include "framework/filename.h"
+#include "framework/followlinks.h"
+#include "framework/uiservices.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -20,12 +24,16 @@ constexpr struct {
 } // namespace
 
 CSaveAsDialog::CSaveAsDialog(QWidget* parent, const QString& initialPath, const QString& filter,
-                             const SaveFormat& format)
+                             const SaveFormat* chosen)
     : QFileDialog(parent, QString(), initialPath, filter), m_encodings(WritableEncodings()) {
     // Qt's own dialog, which has room for the two choices below the file type.
     setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontConfirmOverwrite); // asked in accept()
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    if (!chosen)
+        return;
+    const SaveFormat& format = *chosen;
     m_pEncoding = new QComboBox(this);
     for (const FileEncoding& e : m_encodings)
         m_pEncoding->addItem(QString::fromUtf8(EncodingName(e)));
@@ -57,4 +65,14 @@ SaveFormat CSaveAsDialog::GetFormat() const {
     format.encoding = m_encodings[static_cast<size_t>(std::max(0, m_pEncoding->currentIndex()))];
     format.lineEnd = kLineEnds[std::max(0, m_pLineEnds->currentIndex())].lineEnd;
     return format;
+}
+
+void CSaveAsDialog::accept() {
+    const QStringList files = selectedFiles();
+    const QString question =
+        files.isEmpty() ? QString() : ReplaceQuestion(ResolveDecodedPath(files.front()));
+    if (!question.isEmpty() &&
+        Ui().MessageBox(question, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+        return;
+    QFileDialog::accept();
 }

@@ -17,15 +17,19 @@ struct SaveFormat {
     std::optional<LineEnd> lineEnd;
 };
 
+// Asks before replacing a file as Qt's dialog does, but names the file a link leads to: that is
+// the one replaced.
 class CSaveAsDialog : public QFileDialog {
     Q_OBJECT
 public:
+    // Without a format, the dialog asks for the name alone.
     CSaveAsDialog(QWidget* parent, const QString& initialPath, const QString& filter,
-                  const SaveFormat& format);
+                  const SaveFormat* format);
     SaveFormat GetFormat() const;
+    void accept() override;
 
-    QComboBox* m_pEncoding;
-    QComboBox* m_pLineEnds;
+    QComboBox* m_pEncoding = nullptr;
+    QComboBox* m_pLineEnds = nullptr;
 
 private:
     std::vector<FileEncoding> m_encodings;

@@ -3,6 +3,7 @@
 #include "framework/file.h"
 #include "framework/filename.h"
 #include "framework/interruptedsaves.h"
+#include "text/privatefolder.h"
 
 #include <QDir>
 
@@ -34,8 +35,8 @@ CSaveRecord::~CSaveRecord() {
 int CSaveRecord::Make(const QString& target, const QByteArray& file, bool newContent) {
     Remove();
     const QString folder = CInterruptedSaves::StateFolder();
-    if (!QDir().mkpath(folder))
-        return EACCES;
+    if (const int err = MakePrivateFolder(folder))
+        return err;
     QByteArray path = FileNameToBytes(folder + QStringLiteral("/save-XXXXXX") +
                                       CInterruptedSaves::RecordSuffix());
     m_fd = CreateLocked(path, 7);
@@ -101,8 +102,12 @@ void CSetAsideCopy::Make(int fd, const QString& target) {
 }
 
 int CSetAsideCopy::MakeIn(const QString& folder, int from) {
-    if (!QDir().mkpath(folder))
+    if (folder == CInterruptedSaves::StateFolder()) {
+        if (const int err = MakePrivateFolder(folder))
+            return err;
+    } else if (!QDir().mkpath(folder)) {
         return EACCES;
+    }
     QByteArray path = FileNameToBytes(folder + QLatin1Char('/') + CInterruptedSaves::AsidePrefix() +
                                       QStringLiteral("XXXXXX"));
     const int fd = CreateLocked(path, 0);

@@ -81,13 +81,11 @@ QString CQtUiServices::GetOpenFileName(const QString& title, const QString& fold
 }
 
 QString CQtUiServices::GetSaveFileName(const QString& initialPath, SaveFormat* format) {
-    if (!format)
-        return ResolveDecodedPath(
-            QFileDialog::getSaveFileName(DialogParent(), QString(), initialPath, FileFilter()));
-    CSaveAsDialog dialog(DialogParent(), initialPath, FileFilter(), *format);
+    CSaveAsDialog dialog(DialogParent(), initialPath, FileFilter(), format);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    *format = dialog.GetFormat();
+    if (format)
+        *format = dialog.GetFormat();
     return ResolveDecodedPath(dialog.selectedFiles().front());
 }
 

@@ -15,6 +15,11 @@ constexpr const char* FileTooLarge = "%1 is too large to open: at most %2 bytes 
 constexpr const char* LineTooLong =
     "%1 cannot be opened: it has a line longer than %2 bytes, the longest that can be shown.";
 constexpr const char* FileSavedOk = "The file was saved Ok.";
+constexpr const char* JournalFolderNotPrivate =
+    "Unsaved changes are not kept safe from a crash: %1 is not a folder of yours alone, so no "
+    "journal is written there.";
+constexpr const char* JournalFolderNotMade =
+    "Unsaved changes are not kept safe from a crash: the folder %1 cannot be made (%2).";
 constexpr const char* RecoverPrompt = "Unsaved changes to %1 from %2 were found. Recover them?";
 constexpr const char* RecoverUntitled =
     "%1 has changed since the unsaved changes from %2 were made: they are recovered onto the "

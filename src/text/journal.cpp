@@ -1,5 +1,6 @@
 #include "text/journal.h"
 
+#include "text/privatefolder.h"
 #include "text/textencoding.h"
 
 #include <QStringList>
@@ -494,18 +495,17 @@ QString CJournalFolder::Path() {
                    ? EscapedFromBytes(state)
                    : EscapedFromBytes(qgetenv("HOME")) + QStringLiteral("/.local/state");
     }
-    const QString path = root + QStringLiteral("/zorvek");
-    QByteArray folder;
-    // Each folder on the way made in turn; the last one private.
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        folder += '/' + BytesFromEscaped(part);
-        ::mkdir(folder.constData(), 0700);
-    }
-    return path;
+    return root + QStringLiteral("/zorvek");
+}
+
+int CJournalFolder::Make() {
+    return MakePrivateFolder(Path());
 }
 
 QString CJournalFolder::NewFile() {
     static unsigned counter = 0;
+    if (Make() != 0)
+        return QString();
     return Path() + QStringLiteral("/%1-%2-%3.journal")
                         .arg(::getpid())
                         .arg(static_cast<qint64>(::time(nullptr)))
@@ -515,6 +515,8 @@ QString CJournalFolder::NewFile() {
 std::vector<LeftJournal> CJournalFolder::Left() {
     const QString path = Path();
     std::vector<std::pair<int64_t, LeftJournal>> found;
+    if (Make() != 0)
+        return {};
     DIR* dir = ::opendir(BytesFromEscaped(path).constData());
     if (!dir)
         return {};
@@ -529,8 +531,10 @@ std::vector<LeftJournal> CJournalFolder::Left() {
         if (fd < 0)
             continue;
         struct stat st {};
-        // Held by a running process: its own, not left behind.
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0;
+        // Held by a running process: its own, not left behind. Only the user's own files are
+        // journals: one that another user put there before the folder was private is not.
+        const bool free =
+            IsOwnRegularFile(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0;
         if (free) {
             left.changes = CountJournalChanges(left.file);
             left.modifiedSecs = static_cast<int64_t>(st.st_mtime);

@@ -124,11 +124,15 @@ struct LeftJournal {
 // The folder of journals: $XDG_STATE_HOME/zorvek, or ~/.local/state/zorvek; private to the user.
 class CJournalFolder {
 public:
-    // Where the journals are; made (mode 0700) when missing.
+    // Where the journals are.
     static QString Path();
-    // A name for a new journal there.
+    // Makes the folder private to the user (see MakePrivateFolder): 0, or why no journal may be
+    // kept there.
+    static int Make();
+    // A name for a new journal there; empty when the folder may not be used.
     static QString NewFile();
-    // The journals left there, oldest first; those that hold no change are removed.
+    // The journals left there, oldest first; those that hold no change are removed. None when
+    // the folder may not be used.
     static std::vector<LeftJournal> Left();
     // Tests point it at a scratch folder.
     static void SetRoot(const QString& dir);

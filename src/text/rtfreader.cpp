@@ -459,9 +459,14 @@ private:
             return;
         while (!m_fontName.empty() && std::isspace(static_cast<uint8_t>(m_fontName.back())))
             m_fontName.pop_back();
+        // No more fonts than the formats can use are kept: the first of the table, and those
+        // the text used before the table came. A table of millions of fonts costs nothing.
+        const bool keep = m_fontNames.size() < kMaxFonts || m_fontNames.count(m_fontIndex) ||
+                          m_fontSlots.count(m_fontIndex);
         const int page = m_fontCpg > 0 ? m_fontCpg : CodePageOfCharset(m_fontCharset);
-        m_fontNames[m_fontIndex] = CodePageFor(page > 0 ? page : m_ansiPage).Decode(m_fontName);
-        if (page > 0)
+        if (keep)
+            m_fontNames[m_fontIndex] = CodePageFor(page > 0 ? page : m_ansiPage).Decode(m_fontName);
+        if (keep && page > 0)
             m_fontPages[m_fontIndex] = page;
         m_page = nullptr;
         m_fontIndex = -1;

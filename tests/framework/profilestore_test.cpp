@@ -155,3 +155,24 @@ TEST_F(ProfileStoreTest, RemovalTakesOnlyTheProfilesOwnFileAndAnEmptyCompanyFold
     EXPECT_TRUE(QDir(Conf("Zorvekdir") + "/inside").exists());
 }
 } // namespace
+
+// The recent files and the search histories are for the user's eyes only: the file is written
+// 0600 in a folder of 0700, also where they were readable by all before.
+TEST_F(ProfileStoreTest, SettingsAreReadableByTheUserAlone) {
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const QString folder = root.filePath("Vantreth Plc");
+    for (const bool existed : {false, true}) {
+        if (existed) {
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            ::chmod(QFile::encodeName(folder + "/Zorvek.conf").constData(), 0644);
+        }
+        CProfileStore store("Vantreth Plc", "Zorvek");
+        store.WriteProfileString("Recent File List", "File1", "/home/me/secret.txt");
+        store.Flush();
+        EXPECT_EQ(mode(folder + "/Zorvek.conf"), 0600u) << existed;
+        EXPECT_EQ(mode(folder), 0700u) << existed;
+    }
+}

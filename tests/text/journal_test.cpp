@@ -3,6 +3,7 @@
 // was cut.
 #include "reference/plaintext.h"
 #include "text/journal.h"
+#include "text/privatefolder.h"
 #include "text/replaceall.h"
 #include "text/textsearch.h"
 
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Plain;
 
@@ -312,4 +315,48 @@ TEST_F(JournalTest, BulkReplacementsAreJournalledByWhatTheyChange) {
                 << FirstDifference(TextOf(replayed), TextOf(doc));
         }
     }
+}
+
+// The folder of journals is taken only as a folder of the user's own, made private; a journal
+// another user put there while it was open to all is no journal of the user's.
+TEST_F(JournalTest, OnlyTheUsersOwnPrivateFolderAndFilesAreTaken) {
+    const QString folder = dir.filePath("state/zorvek");
+    const QByteArray native = QFile::encodeName(folder);
+    const auto mode = [&] {
+        struct stat st {};
+        return ::lstat(native.constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(MakePrivateFolder(folder), 0); // made, with the folders on its way
+    EXPECT_EQ(mode(), 0700u);
+    ::chmod(native.constData(), 0777);
+    EXPECT_EQ(MakePrivateFolder(folder), 0);
+    EXPECT_EQ(mode(), 0700u);
+    QDir(folder).removeRecursively();
+    QFile::link(dir.path(), folder);
+    EXPECT_EQ(MakePrivateFolder(folder), ENOTDIR);
+    QFile::remove(folder);
+    QFile(folder).open(QIODevice::WriteOnly);
+    EXPECT_EQ(MakePrivateFolder(folder), ENOTDIR);
+    QFile::remove(folder);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root";
+    QDir().mkpath(folder);
+    ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+    EXPECT_EQ(MakePrivateFolder(folder), EPERM);
+    ASSERT_EQ(::chown(native.constData(), 0, 0), 0);
+
+    CJournalFolder::SetRoot(dir.filePath("state"));
+    CTextDocument doc = Holding("text");
+    std::unique_ptr<CJournalWriter> planted =
+        CJournalWriter::Start(CJournalFolder::NewFile(), SomeOrigin(), doc);
+    ASSERT_TRUE(planted);
+    doc.Insert(0, "planted ");
+    planted->Commit();
+    const QString file = planted->FileName();
+    planted.reset();
+    ASSERT_EQ(CJournalFolder::Left().size(), 1u);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    EXPECT_TRUE(CJournalFolder::Left().empty());
+    EXPECT_TRUE(QFile::exists(file)); // not the user's to remove either
+    CJournalFolder::SetRoot(QString());
 }

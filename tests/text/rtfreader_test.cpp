@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,4 +281,41 @@ TEST(RtfReader, LoadedAsAStyledTextWithTheSourcesLineEnds) {
     EXPECT_TRUE(loaded->rich.text.empty()); // the text lives in the document alone
     ASSERT_FALSE(loaded->rich.runs.empty());
     EXPECT_TRUE(loaded->rich.formats.at(loaded->rich.runs.front().format).bold);
+}
+
+namespace {
+long StatusKiB(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long value = -1;
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            value = std::atol(line + std::strlen(field));
+    if (f)
+        std::fclose(f);
+    return value;
+}
+} // namespace
+
+// Only 1,024 fonts can be used: a table of a million keeps no more than that. (Each name kept
+// cost about 100 bytes, 100 MB for this table.)
+TEST(RtfReader, AHugeFontTableKeepsOnlyTheFontsThatCanBeUsed) {
+    std::string rtf = "{\\rtf1\\ansi\\f7 before {\\fonttbl";
+    for (int i = 0; i < 1000000; ++i)
+        rtf += "{\\f" + std::to_string(i) + "\\fnil Font" + std::to_string(i) + ";}";
+    rtf += "}\\f3 three \\f999999 last}";
+    // The high-water mark of memory starts again from here.
+    if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);
+        std::fclose(clear);
+    }
+    const long before = StatusKiB("VmRSS:");
+    const RtfDocument doc = Read(rtf);
+    const long grown = StatusKiB("VmHWM:") - before;
+    EXPECT_LT(grown, 16 * 1024) << "KiB more at the peak";
+    const std::vector<Piece> pieces = Pieces(doc);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(doc.fonts.at(pieces[0].format.font), "Font7"); // used before the table came
+    EXPECT_EQ(doc.fonts.at(pieces[1].format.font), "Font3");
+    EXPECT_EQ(doc.fonts.at(pieces[2].format.font), ""); // past what is kept: the default face
 }
