@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "text/regexpattern.h"
+
 #include <algorithm>
 
 namespace {
@@ -42,8 +44,20 @@ std::unique_ptr<CRegexFinder> CRegexFinder::Compile(const QByteArray& pattern, b
                              (matchCase ? 0 : PCRE2_CASELESS);
     int code = 0;
     PCRE2_SIZE offset = 0;
-    p.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), pattern.size(),
-                           options, &code, &offset, compile);
+    const auto compiled = [&](const QByteArray& text) {
+        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.constData()), text.size(), options,
+                             &code, &offset, compile);
+    };
+    // The pattern as written is checked first: an error is said where the user wrote it.
+    p.code = compiled(pattern);
+    if (p.code) {
+        const LinePattern lines = ReadLinePattern(pattern);
+        finder->m_bSpansLines = lines.spansLines;
+        if (pcre2_code* matched = compiled(lines.matched)) {
+            pcre2_code_free(p.code);
+            p.code = matched;
+        }
+    }
     pcre2_compile_context_free(compile);
     if (!p.code) {
         if (error)
@@ -91,7 +105,8 @@ CRegexFinder::Result CRegexFinder::Match(const char* subject, long length, long 
     return kFound;
 }
 
-QByteArray CRegexFinder::Expand(const QByteArray& with, const char* subject) const {
+QByteArray CRegexFinder::Expand(const QByteArray& with, const char* subject,
+                                const QByteArray& lineEnd) const {
     const PCRE2_SIZE* v = pcre2_get_ovector_pointer(m_pcre->match);
     const uint32_t pairs = pcre2_get_ovector_count(m_pcre->match);
     QByteArray out;
@@ -108,7 +123,7 @@ QByteArray CRegexFinder::Expand(const QByteArray& with, const char* subject) con
             if (group < pairs && v[2 * group] != PCRE2_UNSET && v[2 * group] < v[2 * group + 1])
                 out.append(subject + v[2 * group], v[2 * group + 1] - v[2 * group]);
         } else if (next == 'n') {
-            out += '\n';
+            out += lineEnd;
         } else if (next == 't') {
             out += '\t';
         } else if (next == '\\') {

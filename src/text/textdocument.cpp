@@ -192,6 +192,10 @@ long CTextDocument::LineStart(long line) const {
     return Doc(m_pDoc)->LineStart(line);
 }
 
+long CTextDocument::LineEndAt(long pos) const {
+    return Doc(m_pDoc)->LineEndPosition(pos);
+}
+
 bool CTextDocument::IsCharBoundary(long pos) const {
     if (pos <= 0 || pos >= Length() || (static_cast<unsigned char>(CharAt(pos)) & 0xC0) != 0x80)
         return true;

@@ -78,6 +78,8 @@ public:
 
     long LineCount() const;
     long LineStart(long line) const;
+    // Where the line holding `pos` ends, before its line break.
+    long LineEndAt(long pos) const;
 
     // No character goes on across `pos`; a byte that is no UTF-8 is a character of its own.
     bool IsCharBoundary(long pos) const;

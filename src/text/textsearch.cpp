@@ -4,7 +4,7 @@
 #include <cstdint>
 
 long CTextSearch::Find(const CTextDocument& doc, const QByteArray& needle, SearchOptions options,
-                       long cpMin, long cpMax, bool last, long* matchEnd) const {
+                       long cpMin, long cpMax, bool last, long* matchEnd, bool startsOnly) const {
     const long length = doc.Length();
     cpMin = std::clamp(cpMin, 0L, length);
     cpMax = cpMax < 0 ? length : std::min(cpMax, length);
@@ -17,7 +17,9 @@ long CTextSearch::Find(const CTextDocument& doc, const QByteArray& needle, Searc
         return -1;
     if (options.regex) {
         CRegexFinder* regex = RegexFor(needle, options.matchCase);
-        return regex ? FindRegex(doc, *regex, options.wholeWord, cpMin, cpMax, last, matchEnd) : -1;
+        return regex ? FindRegex(doc, *regex, options.wholeWord, cpMin, cpMax, last, startsOnly,
+                                 matchEnd)
+                     : -1;
     }
     const CByteFinder& finder = FinderFor(needle, options.matchCase);
     const char* base = doc.RangePointer(cpMin, cpMax - cpMin);
@@ -44,40 +46,78 @@ long CTextSearch::Find(const CTextDocument& doc, const QByteArray& needle, Searc
 }
 
 namespace {
-// `$` matches at the end of what is searched when a line break follows it there.
-bool LineEndsAt(const CTextDocument& doc, long pos) {
-    if (pos >= doc.Length())
-        return true;
-    const char c = doc.CharAt(pos);
-    return c == '\n' || c == '\r';
-}
+// The matches of a pattern in a text, each judged with the whole text from `base` on in sight,
+// and kept within its line unless the pattern spans lines.
+class CLineMatcher {
+public:
+    CLineMatcher(const CTextDocument& doc, CRegexFinder& regex, long base)
+        : m_doc(doc), m_regex(regex), m_nBase(base), m_nLength(doc.Length()),
+          m_text(doc.RangePointer(base, m_nLength - base)) {}
+
+    // The first match starting at or after `from`, looked for no further than lines that start
+    // by `last`; `anchored`: only one starting at `from`.
+    CRegexFinder::Result Next(long from, long last, bool anchored, long* start, long* end) {
+        if (from > m_nBase && from < m_nLength && At(from) == '\n' && At(from - 1) == '\r')
+            ++from; // inside a line end no match starts
+        if (m_regex.SpansLines())
+            return Match(from, m_nLength, anchored, start, end);
+        for (;;) {
+            const long lineEnd = m_doc.LineEndAt(from);
+            const CRegexFinder::Result r = Match(from, lineEnd, anchored, start, end);
+            if (r != CRegexFinder::kNotFound || anchored || lineEnd >= m_nLength)
+                return r;
+            from = lineEnd + (At(lineEnd) == '\r' && lineEnd + 1 < m_nLength &&
+                                      At(lineEnd + 1) == '\n'
+                                  ? 2
+                                  : 1);
+            if (from > last)
+                return CRegexFinder::kNotFound;
+        }
+    }
+
+private:
+    char At(long pos) const { return m_text[pos - m_nBase]; }
+    // `$` matches at `to`: a line break follows there, or the text ends.
+    CRegexFinder::Result Match(long from, long to, bool anchored, long* start, long* end) {
+        const CRegexFinder::Result r =
+            m_regex.Match(m_text, to - m_nBase, from - m_nBase, true, anchored, start, end);
+        *start += m_nBase;
+        *end += m_nBase;
+        return r;
+    }
+    const CTextDocument& m_doc;
+    CRegexFinder& m_regex;
+    long m_nBase;
+    long m_nLength;
+    const char* m_text;
+};
 } // namespace
 
 long CTextSearch::FindRegex(const CTextDocument& doc, CRegexFinder& regex, bool wholeWord,
-                            long cpMin, long cpMax, bool last, long* matchEnd) const {
+                            long cpMin, long cpMax, bool last, bool startsOnly,
+                            long* matchEnd) const {
     // The text a match may look at starts a little before the range: not at the text's start,
     // so that the text need not be made contiguous from there (after Replace All has applied
-    // a piece of its work, that would move most of the text).
+    // a piece of its work, that would move most of the text). It goes on to the text's end: a
+    // match is judged by what follows it, wherever the range ends.
     const long base = std::max(0L, cpMin - regex.ContextBefore());
-    const char* text = doc.RangePointer(base, cpMax - base);
-    const bool lineEnds = LineEndsAt(doc, cpMax);
-    const auto match = [&](long from, bool anchored, long* start, long* end) {
-        const CRegexFinder::Result r =
-            regex.Match(text, cpMax - base, from - base, lineEnds, anchored, start, end);
-        *start += base;
-        *end += base;
-        return r;
+    CLineMatcher lines(doc, regex, base);
+    // In the range: a match starting before its end, or an empty one at its end; and unless
+    // only the start counts, ending by its end.
+    const auto inRange = [&](long start, long end) {
+        return (start < cpMax || end == cpMax) && (startsOnly || end <= cpMax);
     };
     // Each start in [from, before) where a match starts, in order, until `found` says stop.
     const auto starts = [&](long from, long before, const auto& found) {
         while (from <= cpMax && from < before) {
             long start = 0, end = 0;
-            const CRegexFinder::Result r = match(from, false, &start, &end);
+            const CRegexFinder::Result r = lines.Next(from, cpMax, false, &start, &end);
             if (r == CRegexFinder::kFailed)
                 m_failure = regex.Failure();
-            if (r != CRegexFinder::kFound || start >= before)
+            if (r != CRegexFinder::kFound || start >= before || start > cpMax)
                 return false;
-            if ((!wholeWord || doc.IsWord(start, end)) && found(start, end))
+            if (inRange(start, end) && (!wholeWord || doc.IsWord(start, end)) &&
+                found(start, end))
                 return true;
             from = start < cpMax ? doc.NextChar(start) : cpMax + 1;
         }
@@ -109,8 +149,10 @@ long CTextSearch::FindRegex(const CTextDocument& doc, CRegexFinder& regex, bool 
     }
     if (pos == -1)
         return -1;
-    if (last) // the groups of the match taken, not of the searches after it
-        match(pos, true, &pos, &end);
+    // The groups of the match taken, not of the searches after it. (Anchored, a search may
+    // start after bytes that are no UTF-8 there.)
+    if (last)
+        lines.Next(pos, pos, false, &pos, &end);
     m_nBase = base;
     m_nLastEnd = end;
     if (matchEnd)
@@ -129,18 +171,11 @@ bool CTextSearch::IsMatch(const CTextDocument& doc, const QByteArray& needle, Se
         return false;
     if (options.wholeWord && !doc.IsWord(start, end))
         return false;
-    // The match found there with the whole text after it to look at, or with nothing after the
-    // range (as a search backwards sees it).
+    // The match a search finds there, the whole text in sight.
     long s = 0, e = 0;
-    const long length = doc.Length();
-    const char* text = doc.RangePointer(0, length);
-    if (regex->Match(text, length, start, true, false, &s, &e) != CRegexFinder::kFound ||
-        s != start || e != end) {
-        if (regex->Match(text, end, start, LineEndsAt(doc, end), true, &s, &e) !=
-                CRegexFinder::kFound ||
-            e != end)
-            return false;
-    }
+    CLineMatcher lines(doc, *regex, 0);
+    if (lines.Next(start, start, false, &s, &e) != CRegexFinder::kFound || s != start || e != end)
+        return false;
     m_nBase = 0;
     m_nLastEnd = end;
     return true;
@@ -150,7 +185,7 @@ QByteArray CTextSearch::Replacement(const CTextDocument& doc, const QByteArray& 
                                     SearchOptions options) const {
     if (!options.regex || !m_regex)
         return with;
-    return m_regex->Expand(with, doc.RangePointer(m_nBase, m_nLastEnd - m_nBase));
+    return m_regex->Expand(with, doc.RangePointer(m_nBase, m_nLastEnd - m_nBase), options.lineEnd);
 }
 
 long CTextSearch::ContextBefore(const QByteArray& needle, SearchOptions options) const {

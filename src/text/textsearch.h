@@ -17,6 +17,7 @@ struct SearchOptions {
     bool matchCase = false;
     bool wholeWord = false;
     bool regex = false;
+    QByteArray lineEnd = "\n"; // what a \n in a replacement writes: the text's own line end
 };
 
 class CTextSearch {
@@ -25,10 +26,13 @@ public:
     // match's end <= cpMax, or -1; `matchEnd` gets that end (without matching case, a match may
     // differ from the needle in size). A range end inside a character moves to that character's
     // end; a negative cpMax stands for the end of the text.
-    // A regular expression sees the text before cpMin that it looks back at, as far as cpMax.
+    // A regular expression is judged with the whole text in sight (what it looks back at before
+    // cpMin, and all after cpMax); with `startsOnly`, only its start need be in the range (but
+    // an empty match at cpMax).
     long Find(const CTextDocument& doc, const QByteArray& needle, SearchOptions options, long cpMin,
-              long cpMax, bool last, long* matchEnd = nullptr) const;
-    // Whether [start, end) is a match of its own, as the selection Replace replaces must be.
+              long cpMax, bool last, long* matchEnd = nullptr, bool startsOnly = false) const;
+    // Whether [start, end) is a match of its own, as the selection Replace replaces must be: the
+    // match a search from `start` finds.
     bool IsMatch(const CTextDocument& doc, const QByteArray& needle, SearchOptions options,
                  long start, long end) const;
     // What replaces the match last found (or checked by IsMatch) while the text is unchanged:
@@ -47,7 +51,7 @@ public:
 
 private:
     long FindRegex(const CTextDocument& doc, CRegexFinder& regex, bool wholeWord, long cpMin,
-                   long cpMax, bool last, long* matchEnd) const;
+                   long cpMax, bool last, bool startsOnly, long* matchEnd) const;
     // The compiled pattern, made again only when the pattern or the case changes; null when the
     // pattern is invalid (and Failure says why).
     CRegexFinder* RegexFor(const QByteArray& pattern, bool matchCase) const;

@@ -52,8 +52,9 @@ int CLumettaView::SearchFlags(const SearchOptions& options) {
 }
 
 long CLumettaView::FindBytesInRange(const QByteArray& bytes, const CHARRANGE& range,
-                                    const FindOptions& options, long* matchEnd) const {
-    const int flags = SearchFlags(options.match);
+                                    const FindOptions& options, long* matchEnd,
+                                    bool startsOnly) const {
+    const int flags = SearchFlags(options.match) | (startsOnly ? FR_STARTSONLY : 0);
     // Backwards: the last match in the range, found by scanning from its end.
     return options.backwards ? FindTextLast(flags, range, bytes, matchEnd)
                              : FindText(flags, range, bytes, matchEnd);
@@ -71,16 +72,22 @@ long CLumettaView::FindNextFrom(const QByteArray& bytes, const CHARRANGE& sel, l
         first.cpMin = regex ? sel.cpMax : sel.cpMin + (sel.cpMin != sel.cpMax ? 1 : 0);
         first.cpMax = limit != -1 ? limit : length;
     }
+    // Backwards, and round from the other end, a match need only start before the selection:
+    // it is judged with all that follows it in sight.
+    const bool startsOnly = options.backwards;
     long end = -1;
-    long p = FindBytesInRange(bytes, first, options, &end);
-    if (regex && p != -1 && p == end && p == sel.cpMin && sel.cpMin == sel.cpMax) {
-        // The empty match at the caret is where the search stands: the next one is a
-        // character further on (or back).
+    long p = FindBytesInRange(bytes, first, options, &end, startsOnly);
+    if (regex && p != -1 && p == end && p == sel.cpMin && sel.cpMin == sel.cpMax &&
+        p == m_nEmptyMatchAt) {
+        // The empty match the last search left the caret at is where the search stands: the
+        // next one is a character further on (or back).
         if (options.backwards)
             first.cpMax = p > 0 ? Text().PrevChar(p) : -1;
         else
             first.cpMin = p < length ? Text().NextChar(p) : length + 1;
-        p = first.cpMax >= first.cpMin ? FindBytesInRange(bytes, first, options, &end) : -1;
+        p = first.cpMax >= first.cpMin
+                ? FindBytesInRange(bytes, first, options, &end, startsOnly)
+                : -1;
     }
     if (matchEnd)
         *matchEnd = end;
@@ -88,7 +95,7 @@ long CLumettaView::FindNextFrom(const QByteArray& bytes, const CHARRANGE& sel, l
     if (p == -1 && options.cyclic && limit == -1 && SearchFailure().isEmpty()) {
         const CHARRANGE wrap =
             options.backwards ? CHARRANGE{sel.cpMin, length} : CHARRANGE{0, first.cpMin};
-        p = FindBytesInRange(bytes, wrap, options, matchEnd);
+        p = FindBytesInRange(bytes, wrap, options, matchEnd, true);
         if (wrapped)
             *wrapped = p != -1;
     }
@@ -119,6 +126,7 @@ long CLumettaView::FindNext(const QString& text, long limit, bool interactive,
         return -1;
     }
     SetSel(p, end);
+    m_nEmptyMatchAt = p == end ? p : -1;
     return p;
 }
 
@@ -147,7 +155,8 @@ long CLumettaView::FindInPagedDump(const QByteArray& bytes, const CHARRANGE& sel
     };
     long matchEnd = -1;
     long p = options.backwards ? find(0, from, &matchEnd) : find(from, end, &matchEnd);
-    if (regex && p >= 0 && p == matchEnd && p == selMin && selMin == selMax) {
+    if (regex && p >= 0 && p == matchEnd && p == selMin && selMin == selMax &&
+        sel.cpMin == m_nEmptyMatchAt) {
         // The empty match at the caret is where the search stands (the dump is ASCII: a
         // character is a byte).
         from = options.backwards ? p - 1 : p + 1;
@@ -180,5 +189,6 @@ long CLumettaView::FindInPagedDump(const QByteArray& bytes, const CHARRANGE& sel
     pager.Select(p, matchEnd);
     CHARRANGE shown;
     GetSel(shown);
+    m_nEmptyMatchAt = p == matchEnd ? shown.cpMin : -1;
     return shown.cpMin;
 }

@@ -119,6 +119,9 @@ public:
     CTextHistory m_replaceHistory;
     long m_nPrintPos = 0;
     RECT m_rectMargins;
+    // Where the last search selected an empty match (-1: it did not): the next one goes on
+    // from there, while a search from a caret put there otherwise finds the match at the caret.
+    long m_nEmptyMatchAt = -1;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -175,7 +178,8 @@ private:
     void CheckNonText();
 
     long FindBytesInRange(const QByteArray& bytes, const CHARRANGE& range,
-                          const FindOptions& options, long* matchEnd = nullptr) const;
+                          const FindOptions& options, long* matchEnd = nullptr,
+                          bool startsOnly = false) const;
     // Where FindNext would find `bytes` from the selection `sel`, without selecting it or saying
     // anything; `wrapped` tells whether it came from the wrap-around, `matchEnd` where the match
     // ends.

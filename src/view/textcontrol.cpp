@@ -394,7 +394,9 @@ void CTextControl::DeleteRange(long pos, long length) {
 ReplaceAllResult CTextControl::ReplaceAll(const ReplaceAllRequest& request,
                                           const std::function<bool(double)>& cancelled) {
     CTextDocument text = Text();
-    ReplaceAllResult result = ::ReplaceAll(text, m_search, request, cancelled);
+    ReplaceAllRequest withLineEnd = request;
+    withLineEnd.options.lineEnd = WithLineEnds("\n", m_eLineEnd);
+    ReplaceAllResult result = ::ReplaceAll(text, m_search, withLineEnd, cancelled);
     if (result.cancelled || result.record.empty())
         return result;
     // A new step ends every redo, so the undone records can never come back.
@@ -685,12 +687,14 @@ QPoint CTextControl::PosFromChar(long index) const {
 
 long CTextControl::FindText(int flags, const CHARRANGE& range, const QByteArray& text,
                             long* matchEnd) const {
-    return m_search.Find(Text(), text, Options(flags), range.cpMin, range.cpMax, false, matchEnd);
+    return m_search.Find(Text(), text, Options(flags), range.cpMin, range.cpMax, false, matchEnd,
+                         (flags & FR_STARTSONLY) != 0);
 }
 
 long CTextControl::FindTextLast(int flags, const CHARRANGE& range, const QByteArray& text,
                                 long* matchEnd) const {
-    return m_search.Find(Text(), text, Options(flags), range.cpMin, range.cpMax, true, matchEnd);
+    return m_search.Find(Text(), text, Options(flags), range.cpMin, range.cpMax, true, matchEnd,
+                         (flags & FR_STARTSONLY) != 0);
 }
 
 bool CTextControl::IsMatch(int flags, const CHARRANGE& range, const QByteArray& text) const {
@@ -701,9 +705,9 @@ QByteArray CTextControl::Replacement(int flags, const QByteArray& with) const {
     return m_search.Replacement(Text(), with, Options(flags));
 }
 
-SearchOptions CTextControl::Options(int flags) {
+SearchOptions CTextControl::Options(int flags) const {
     return SearchOptions{(flags & FR_MATCHCASE) != 0, (flags & FR_WHOLEWORD) != 0,
-                         (flags & FR_REGEX) != 0};
+                         (flags & FR_REGEX) != 0, WithLineEnds("\n", m_eLineEnd)};
 }
 
 CTextDocument CTextControl::Text() const {

@@ -35,7 +35,8 @@ enum : int {
     SFF_SELECTION = 0x8000,
     FR_WHOLEWORD = 0x2,
     FR_MATCHCASE = 0x4,
-    FR_REGEX = 0x8, // the text is a regular expression
+    FR_REGEX = 0x8,       // the text is a regular expression
+    FR_STARTSONLY = 0x10, // a regular expression's match need only start inside the range
 };
 
 // The stream callback: fill (stream-in) or take (stream-out) up to `count` bytes of `buffer`,
@@ -258,7 +259,8 @@ protected:
     long Sci(unsigned int msg, const QColor& c) const { return SendScintilla(msg, c); }
 
 private:
-    static SearchOptions Options(int flags);
+    // The options of these flags, with the text's own line end for the replacements.
+    SearchOptions Options(int flags) const;
     void ClipboardChanged();
     // Puts the selection on the clipboard as text and as its bytes; false when the component is
     // to do it (nothing, or more than one range, is selected).

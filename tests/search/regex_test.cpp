@@ -36,10 +36,15 @@ TEST_F(RegexTest, FindRepeatsAndRemembersTheOption) {
     EXPECT_EQ(Sel().cpMin, 19);
     QTest::keyClick(View(), Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(Sel().cpMin, 7);
-    // An empty match is where the search stands: the next one is further on, never the same.
+    // A search from a caret finds the empty match at the caret, as it finds any other there;
+    // an empty match a search selected is where the search stands: the next one is further
+    // on, never the same.
     ui.dialogReplies = {FindPattern("^")};
     View()->SetSel(0, 0);
     Exec(ID_EDIT_FIND);
+    EXPECT_EQ(Sel().cpMin, 0);
+    EXPECT_EQ(Sel().cpMax, 0);
+    QTest::keyClick(View(), Qt::Key_F3);
     EXPECT_EQ(Sel().cpMin, 7);
     QTest::keyClick(View(), Qt::Key_F3);
     EXPECT_EQ(Sel().cpMin, 14);

@@ -3,6 +3,7 @@
 // limit of the bulk replacement.
 #include "reference/plaintext.h"
 #include "text/regexfinder.h"
+#include "text/regexpattern.h"
 #include "text/replaceall.h"
 #include "text/textdocument.h"
 #include "text/textsearch.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Plain;
 
@@ -33,12 +35,37 @@ size_t PrevBoundary(const Bytes& s, size_t p) {
     return p;
 }
 
-// A pattern compiled as the editor compiles it, matched only where the caller says.
+// Line ends of every kind made one LF each, and where each character of that text is in the
+// text it came from.
+struct LfText {
+    explicit LfText(const Bytes& s) {
+        for (size_t i = 0; i < s.size(); ++i) {
+            rawOf.push_back(i);
+            normOf.push_back(text.size());
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                normOf.push_back(text.size() + 1), ++i; // inside the line end: past it
+            text += s[i] == '\r' ? '\n' : s[i];
+        }
+        rawOf.push_back(s.size());
+        normOf.push_back(text.size());
+    }
+    Bytes text;
+    std::vector<size_t> rawOf;  // by position in `text`
+    std::vector<size_t> normOf; // by position in the text it came from
+};
+
+// A pattern matched the plain way, by the rule of lines: unless it names a line break, each
+// match lies within the line it starts in, the line alone its subject after the text before
+// it; a pattern that names one is matched on the whole text, each line end in it one LF (but
+// a pattern that names a CR, which sees the text's bytes as they are).
 class Reference {
 public:
-    Reference(const Bytes& pattern, bool matchCase) {
+    Reference(const Bytes& pattern, bool matchCase)
+        : m_bSpans(ReadLinePattern(QByteArray::fromStdString(pattern)).spansLines),
+          m_bOneLf(m_bSpans && pattern.find("\\r") == Bytes::npos &&
+                   pattern.find("\\R") == Bytes::npos) {
         pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-        pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+        pcre2_set_newline(context, m_bOneLf ? PCRE2_NEWLINE_LF : PCRE2_NEWLINE_ANYCRLF);
         int error = 0;
         PCRE2_SIZE offset = 0;
         m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
@@ -53,50 +80,71 @@ public:
         pcre2_match_data_free(m_match);
         pcre2_code_free(m_code);
     }
-    // The first match starting at or after `at` in s[0, to), `$` matching at `to` when a line
-    // break follows it.
-    bool From(const Bytes& s, size_t at, size_t to, Match* m, uint32_t options = 0) {
-        const bool lineEnds = to == s.size() || s[to] == '\n' || s[to] == '\r';
-        const int rc = pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(s.data()), to, at,
-                                   options | (lineEnds ? 0 : PCRE2_NOTEOL), m_match, nullptr);
-        if (rc < 0)
-            return false;
-        m_nSet = rc;
-        const PCRE2_SIZE* v = pcre2_get_ovector_pointer(m_match);
-        *m = Match{v[0], v[1]};
-        return true;
+    // The first match starting at or after `at`; anchored: starting just there.
+    bool From(const Bytes& s, size_t at, Match* m, bool anchored = false) {
+        const uint32_t options = anchored ? PCRE2_ANCHORED : 0;
+        if (m_bOneLf) {
+            if (m_pLf == nullptr || m_pLfOf != &s || m_nLfSize != s.size()) {
+                m_lf = std::make_unique<LfText>(s);
+                m_pLf = m_lf.get();
+                m_pLfOf = &s;
+                m_nLfSize = s.size();
+            }
+            const LfText& lf = *m_pLf;
+            if (!Run(lf.text, lf.text.size(), lf.normOf[at], options, m) ||
+                (anchored && lf.rawOf[m->start] != at))
+                return false;
+            m_subject = &lf.text;
+            *m = Match{lf.rawOf[m->start], lf.rawOf[m->end]};
+            return true;
+        }
+        m_subject = &s;
+        if (at > 0 && at < s.size() && s[at] == '\n' && s[at - 1] == '\r')
+            ++at; // no match starts inside a line end
+        if (m_bSpans)
+            return Run(s, s.size(), at, options, m);
+        while (at <= s.size()) {
+            const size_t end = LineEnd(s, at);
+            if (Run(s, end, at, options, m))
+                return !anchored || m->start == at;
+            if (anchored || end == s.size())
+                return false;
+            at = end + (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? 2 : 1);
+        }
+        return false;
     }
-    // The first match from `from` ending by `to`; or the last, asking from each character after
-    // the start of the match before.
-    Match Find(const Bytes& s, size_t from, size_t to, bool last) {
+    // The first match from `from` (the last, with `last`) that starts by `to` and, unless only
+    // its start counts, ends by `to`; a match starting at `to` only when empty.
+    Match Find(const Bytes& s, size_t from, size_t to, bool last, bool startsOnly = false) {
         Match m, found;
-        while (from <= to && From(s, from, to, &m)) {
-            found = m;
-            if (!last)
-                break;
+        while (from <= to && From(s, from, &m) && m.start <= to) {
+            if ((m.start < to || m.end == to) && (startsOnly || m.end <= to)) {
+                found = m;
+                if (!last)
+                    break;
+            }
             from = NextBoundary(s, m.start);
         }
         if (last && found.start != kNone)
-            From(s, found.start, to, &m); // the groups of the one found
+            From(s, found.start, &m, true); // the groups of the one found
         return found;
     }
-    // The match starting just at `at` in s[0, to).
-    bool At(const Bytes& s, size_t at, size_t to, Match* m) {
-        return From(s, at, to, m, PCRE2_ANCHORED);
-    }
-    // The last start in [0, to] with a match ending by `to`, looked for one start at a time
-    // from `to` back: on long texts, where asking from the text's start for each match would
-    // take too long.
+    // The last match ending by `to`, as a search forwards finds them: from ever longer
+    // stretches before `to`, on long texts, where asking from the text's start for each match
+    // would take too long.
     Match LastBackwards(const Bytes& s, size_t to) {
-        Match m;
-        for (size_t at = to + 1; at-- > 0;) {
-            if (Boundary(s, at) && At(s, at, to, &m))
+        for (size_t stretch = 2;; stretch *= 2) {
+            size_t from = to > stretch ? to - stretch : 0;
+            while (from > 0 && !Boundary(s, from))
+                --from;
+            const Match m = Find(s, from, to, true);
+            if (m.start != kNone || from == 0)
                 return m;
         }
-        return {};
     }
     // \0 to \9, \n, \t and \\ of the match just found.
-    Bytes Expand(const Bytes& s, const Bytes& with) {
+    Bytes Expand(const Bytes&, const Bytes& with) {
+        const Bytes& s = *m_subject;
         const PCRE2_SIZE* v = pcre2_get_ovector_pointer(m_match);
         Bytes out;
         for (size_t i = 0; i < with.size(); ++i) {
@@ -115,9 +163,41 @@ public:
     }
 
 private:
+    // Where the line holding `at` ends; kept, as matches go along one line.
+    size_t LineEnd(const Bytes& s, size_t at) {
+        if (&s != m_pLineOf || at < m_nLineFrom || at > m_nLineEnd) {
+            size_t end = at;
+            while (end < s.size() && s[end] != '\n' && s[end] != '\r')
+                ++end;
+            m_pLineOf = &s;
+            m_nLineFrom = at;
+            m_nLineEnd = end;
+        }
+        return m_nLineEnd;
+    }
+    bool Run(const Bytes& s, size_t length, size_t at, uint32_t options, Match* m) {
+        const int rc = pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(s.data()), length, at,
+                                   options, m_match, nullptr);
+        if (rc < 0)
+            return false;
+        m_nSet = rc;
+        const PCRE2_SIZE* v = pcre2_get_ovector_pointer(m_match);
+        *m = Match{v[0], v[1]};
+        return true;
+    }
+
+    bool m_bSpans;
+    bool m_bOneLf;
     pcre2_code* m_code;
     pcre2_match_data* m_match;
     int m_nSet = 0; // the groups the last match sets, the whole match included
+    const Bytes* m_subject = nullptr; // what the last match was found in
+    const Bytes* m_pLineOf = nullptr;
+    size_t m_nLineFrom = 0, m_nLineEnd = 0;
+    std::unique_ptr<LfText> m_lf;
+    const LfText* m_pLf = nullptr;
+    const Bytes* m_pLfOf = nullptr;
+    size_t m_nLfSize = 0;
 };
 
 // Replacing every match of the text as it was, one at a time: forwards, each search going on
@@ -186,6 +266,15 @@ const PatternCase kPatterns[] = {
     {"\xcf\x83+", false},              // three cases of sigma
     {"\\x{e9}", false},                //
     {"\\0", true},                     // the NUL
+    // Within a line unless the pattern names a line break.
+    {"\\s+$", true},                  // trailing blanks, never blank lines or line ends
+    {"[^x]+", true},                   //
+    {"\\W+", true},                    //
+    {"$\\n", true},                    // a line end, whichever it is, and no half of one
+    {"\\n\\s*", true},                 //
+    {"[\\r\\n]+", true},               // named in a class
+    {"e\\z|^", true},                  // the text's end
+    {"\\w+(?=\\s)", true},              // a lookahead sees only the line
 };
 
 TEST(RegexSearch, FindIsTheFirstOrLastStartWithAMatch) {
@@ -199,13 +288,14 @@ TEST(RegexSearch, FindIsTheFirstOrLastStartWithAMatch) {
         const SearchOptions options{c.matchCase, false, true};
         for (size_t from = 0; from <= n; from += 3) {
             for (size_t to = from; to <= n; to += 5) {
-                for (bool last : {false, true}) {
+                for (int mode = 0; mode < 4; ++mode) {
+                    const bool last = mode & 1, startsOnly = mode & 2;
                     SCOPED_TRACE(std::to_string(from) + ".." + std::to_string(to) +
-                                 (last ? " last" : ""));
-                    const Match want = re.Find(kFixture, from, to, last);
+                                 (last ? " last" : "") + (startsOnly ? " starts only" : ""));
+                    const Match want = re.Find(kFixture, from, to, last, startsOnly);
                     long end = -1;
-                    const long got =
-                        search.Find(doc, QByteArray(c.pattern), options, from, to, last, &end);
+                    const long got = search.Find(doc, QByteArray(c.pattern), options, from, to,
+                                                 last, &end, startsOnly);
                     // A range's ends move to a character's start, as the plain search's do.
                     if (!Boundary(kFixture, from) || !Boundary(kFixture, to))
                         continue;
@@ -228,10 +318,11 @@ TEST(RegexSearch, WholeWordsAndExactMatches) {
     EXPECT_EQ(end, 12);
     EXPECT_EQ(search.Find(doc, "c.t", words, 0, -1, true, &end), 19);
     EXPECT_EQ(search.Find(doc, "cat", words, 1, 18, false), -1); // only in longer words
-    // A selection is a match of its own when the pattern matches exactly it, seen with the text
-    // after it or without.
+    // A selection is a match of its own when it is what a search from its start finds, the
+    // whole text in sight.
     EXPECT_TRUE(search.IsMatch(doc, "cat(?= )", SearchOptions{true, false, true}, 0, 3));
-    EXPECT_TRUE(search.IsMatch(doc, "cat\\w*", SearchOptions{true, false, true}, 4, 7));
+    EXPECT_FALSE(search.IsMatch(doc, "cat\\w*", SearchOptions{true, false, true}, 4, 7));
+    EXPECT_FALSE(search.IsMatch(doc, "\\w*", SearchOptions{true, false, true}, 0, 0));
     EXPECT_FALSE(search.IsMatch(doc, "cat", SearchOptions{true, false, true}, 4, 12));
     EXPECT_EQ(search.Replacement(doc, "<\\0>", SearchOptions{true, false, true}), "<cat>");
 }
@@ -384,3 +475,88 @@ TEST(RegexSearch, ReplacingASelectionThatMatchesStartsThere) {
     EXPECT_EQ(result.selMin, doc.Length()); // after the last replacement
 }
 } // namespace
+
+namespace {
+// Replace All from the text's start, as the dialog starts it with the caret there.
+Bytes ReplacedAll(const Bytes& text, const char* find, const char* with, const char* lineEnd) {
+    CTextDocument doc = Holding(text);
+    CTextSearch search;
+    ReplaceAllRequest request;
+    request.find = find;
+    request.with = with;
+    request.options = SearchOptions{true, false, true, lineEnd};
+    request.selectionMatches = search.IsMatch(doc, find, request.options, 0, 0);
+    ReplaceAll(doc, search, request, [](double) { return false; });
+    return TextOf(doc);
+}
+} // namespace
+
+// What users do every day, on each kind of line end: nothing splits a line end, blank lines
+// stay, a new line is the text's own, and no empty match is made up at the caret.
+TEST(RegexSearch, LinesAndLineEndsComeOutWhole) {
+    const struct {
+        Bytes text;
+        const char* find;
+        const char* with;
+        const char* lineEnd;
+        Bytes want;
+    } cases[] = {
+        {"a\r\nb\r\n", "$", ";", "\r\n", "a;\r\nb;\r\n;"},
+        {"a  \n\nb \n", "\\s+$", "", "\n", "a\n\nb\n"},
+        {"a  \r\n\r\nb \r\nc\t", "\\s+$", "", "\r\n", "a\r\n\r\nb\r\nc"},
+        {"a \r\r b\r", "\\s+$", "", "\r", "a\r\r b\r"},
+        {"a x\r\nb\r\n", "[^x]+", "-", "\r\n", "-x\r\n-\r\n"},
+        {"a,b\r\n", ",", "\\n", "\r\n", "a\r\nb\r\n"},
+        {"a\r\nb\r\nc", "\\n", "|", "\r\n", "a|b|c"},
+        {"a\r\n\r\nb", "\\n\\n", "|", "\r\n", "a|b"},
+        {"a\r\nb", "\\r\\n", "|", "\r\n", "a|b"}, // as the bytes are
+        {"a\r\nb\n", "a\\n", "|", "\r\n", "|b\n"},
+        {"xxa\n", "x*", "-", "\n", "--a-\n-"},
+        {"a\nb\n", "\\z", "E", "\n", "a\nb\nE"},
+        {"a\nb\n", "\\s*\\z", "", "\n", "a\nb"}, // the text's end looks past the lines
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const Bytes got = ReplacedAll(c.text, c.find, c.with, c.lineEnd);
+        EXPECT_EQ(got, c.want) << FirstDifference(got, c.want);
+    }
+}
+
+// A search that goes round from the text's start, or backwards, sees the whole text: only its
+// matches' starts are limited to the part before the caret.
+TEST(RegexSearch, ASearchRoundOrBackSeesTheWholeText) {
+    CTextDocument doc;
+    doc.Insert(0, "foobar");
+    CTextSearch search;
+    const SearchOptions regex{true, false, true};
+    long end = -1;
+    for (const bool last : {false, true}) {
+        EXPECT_EQ(search.Find(doc, "foo\\b", regex, 0, 3, last, &end, true), -1);
+        EXPECT_EQ(search.Find(doc, "foo(?!bar)", regex, 0, 3, last, &end, true), -1);
+        EXPECT_EQ(search.Find(doc, "foo\\B", regex, 0, 3, last, &end, true), 0);
+        EXPECT_EQ(end, 3);
+        EXPECT_EQ(search.Find(doc, "o+b", regex, 0, 3, last, &end, true), last ? 2 : 1);
+        EXPECT_EQ(end, 4);
+        EXPECT_EQ(search.Find(doc, "o+b", regex, 0, 3, last, &end, false), -1); // ends after 3
+    }
+}
+
+TEST(RegexSearch, APatternSpansLinesOnlyWhenItNamesALineBreak) {
+    const struct {
+        const char* pattern;
+        bool spans;
+    } cases[] = {
+        {"\\s+$", false},   {"[^x]+", false},       {"\\W\\S.", false},   {"a\\\\n", false},
+        {"\\Q\\n\\E", false}, {"[[:space:]]+", false}, {"(?#\\n)a", false}, {"\\x{0b}", false},
+        {"\\n", true},      {"\\r", true},          {"\\R", true},        {"\\v", true},
+        {"[\\n]", true},    {"\\x0a", true},        {"\\x{D}", true},     {"\\012", true},
+        {"\\cJ", true},     {"\\o{15}", true},      {"\\N{U+000A}", true}, {"a\\z", true},
+        {"\\Z", true},      {"a\nb", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadLinePattern(c.pattern).spansLines, c.spans) << c.pattern;
+    // A \n is any line end, outside classes and lookbehinds; `$` is never inside a CR LF.
+    EXPECT_EQ(ReadLinePattern("a\\n[\\n](?<=\\n)$\\$[$]").matched,
+              "a(?>\\r\\n|\\n|\\r)[\\n](?<=\\n)(?!(?<=\\r)\\n)$\\$[$]");
+    EXPECT_EQ(ReadLinePattern("\\r?\\n").matched, "\\r?\\n"); // the bytes, as it names CR
+}
