@@ -26,7 +26,9 @@
 #include <QSessionManager>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -167,12 +169,18 @@ bool CLumettaApp::OfferJournal(const LeftJournal& left) {
     const bool refused = !open.isEmpty() && followed.IsRefused();
     if (refused)
         Ui().MessageBox(RefusedLinkMessage(followed), MB_OK | MB_ICONEXCLAMATION);
+    // A file deleted since has nothing to open: the changes go onto the copy kept beside the
+    // journal, as for a file another program changed.
+    struct stat st {};
+    const bool gone = !open.isEmpty() && ::stat(FileNameToBytes(open).constData(), &st) != 0 &&
+                      errno == ENOENT;
+    const bool reach = !refused && !gone;
     const bool shown =
         m_pDocument && m_pDocument->GetPathName() == open && !m_pDocument->IsModified();
     // Opening asks about the text shown first; Cancel keeps it, and the journal stays.
-    if (!refused && !shown && !m_pDocTemplate->OpenDocumentFile(open))
+    if (reach && !shown && !m_pDocTemplate->OpenDocumentFile(open))
         return false;
-    bool recovered = !refused && m_pDocument->RecoverJournal(left);
+    bool recovered = reach && m_pDocument->RecoverJournal(left);
     const QString origin = recovered || open.isEmpty() ? QString() : CLumettaDoc::OriginOf(left);
     if (!origin.isEmpty() && m_pDocTemplate->OpenDocumentFile(QString())) {
         // Another program changed the file: the changes go onto the file as it was.
@@ -262,9 +270,12 @@ bool CLumettaApp::OpenStandardInput() {
         CStreamFile input(STDIN_FILENO, name, false);
         CArchive ar(&input, CArchive::load);
         View()->Serialize(ar);
-        // The text is nowhere else: it counts as unsaved, so that quitting asks first.
-        if (View()->GetTextLength() > 0)
+        // The text is nowhere else: it counts as unsaved, so that quitting asks first, and it
+        // is journaled whole, so that a crash keeps it.
+        if (View()->GetTextLength() > 0) {
             View()->SetModify(true);
+            m_pDocument->JournalWholeText();
+        }
     } catch (const CFileException& e) {
         // The window stays, with what the text held before: nothing was read into it.
         Ui().MessageBox(e.GetErrorMessage(name), MB_OK | MB_ICONEXCLAMATION);

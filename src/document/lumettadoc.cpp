@@ -87,6 +87,13 @@ void CLumettaDoc::StartJournal(const QString& path) {
     WatchJournal();
 }
 
+void CLumettaDoc::JournalWholeText() {
+    StartJournal(QString());
+    if (m_pJournal)
+        m_pJournal->RecordWholeText(m_pView->Text());
+    CommitJournal();
+}
+
 void CLumettaDoc::ReportJournalFolder() {
     if (std::exchange(m_bToldJournalFolder, true))
         return; // once a run: the folder stays as it is
@@ -116,8 +123,12 @@ void CLumettaDoc::DropJournal() {
 
 void CLumettaDoc::CommitJournal() {
     m_commitTimer.stop();
-    if (m_pJournal)
-        m_pJournal->Commit();
+    if (!m_pJournal)
+        return;
+    m_pJournal->Commit();
+    // In the middle of a bulk change, which counts whole or not at all: asked again soon.
+    if (m_pJournal->HasUncommitted())
+        m_commitTimer.start();
 }
 
 bool CLumettaDoc::RecoverJournal(const LeftJournal& left) {

@@ -51,6 +51,9 @@ public:
     void MakeChangesDurable() override { CommitJournal(); }
     // The journal stays when the document goes: the program is ending on a signal.
     void KeepJournal() { m_bKeepJournal = true; }
+    // A journal of an untitled text whose one change is the whole text shown: for a text read
+    // from somewhere it cannot be read again (standard input).
+    void JournalWholeText();
     // Replays a journal left behind onto the text shown, which must be its origin, and goes on
     // writing it; the text counts as changed. False, with nothing changed, when the text is not
     // the one the journal started from.

@@ -5,6 +5,7 @@
 #include "framework/messages.h"
 #include "framework/saveasdialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -55,6 +56,7 @@ int CQtUiServices::MessageBox(const QString& text, unsigned flags) {
         box.setEscapeButton(QMessageBox::Cancel);
     } else if ((flags & 0xF) == MB_YESNODISCARD) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard);
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
     } else if ((flags & 0xF) == MB_YESNO) {

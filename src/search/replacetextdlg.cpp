@@ -297,6 +297,9 @@ long CReplaceTextDlg::ReplaceAllMatches() {
     QProgressDialog progress(QStringLiteral("Replacing..."), QStringLiteral("Cancel"), 0, 1000,
                              this);
     progress.setMinimumDuration(500);
+    // Not the program's name, as the count's message has: a Return meant for the message
+    // would cancel this.
+    progress.setWindowTitle(QStringLiteral("Replace All"));
     progress.setWindowModality(Qt::WindowModal);
     QElapsedTimer clock;
     clock.start();

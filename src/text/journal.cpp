@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -98,42 +99,67 @@ bool ParseOrigin(const char* p, size_t n, JournalOrigin& o) {
     return true;
 }
 
+// Opens a journal for reading: a regular file only, never through a link, and never waiting (a
+// FIFO that bears a journal's name would hold the start up until someone wrote to it).
+int OpenJournal(const QString& file) {
+    const int fd = ::open(BytesFromEscaped(file).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Reads the records of a journal in order, handing each whole one to `take` (its kind, its
 // payload, and where in the file it ends) until one is cut short, fails its check, or `take` says
-// stop. False when the file cannot be read or is no journal.
+// stop. The file is read a piece at a time, as far as the records taken go. False when the file
+// cannot be read or is no journal.
 template <class Take> bool ReadRecords(const QString& file, Take take) {
-    const int fd = ::open(BytesFromEscaped(file).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenJournal(file);
     if (fd < 0)
         return false;
-    QByteArray bytes;
-    char piece[1 << 16];
-    for (ssize_t n; (n = ::read(fd, piece, sizeof piece)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
+    QByteArray bytes; // read and not yet taken
+    bool atEnd = false;
+    // Reads until `bytes` holds at least `n` bytes, or the file ends; false when reading fails.
+    const auto fill = [&](size_t n) {
+        char piece[1 << 16];
+        while (!atEnd && static_cast<size_t>(bytes.size()) < n) {
+            const ssize_t got = ::read(fd, piece, sizeof piece);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                atEnd = true;
+                return got == 0;
+            }
+            bytes.append(piece, got);
         }
-        bytes.append(piece, n);
+        return true;
+    };
+    bool read = fill(kMagicSize);
+    if (!read || !bytes.startsWith(QByteArray::fromRawData(kMagic, kMagicSize))) {
+        ::close(fd);
+        return false;
+    }
+    bytes.remove(0, kMagicSize);
+    int64_t offset = kMagicSize;
+    while ((read = fill(kHeadSize)) && static_cast<size_t>(bytes.size()) >= kHeadSize) {
+        uint32_t length;
+        std::memcpy(&length, bytes.constData() + 1, 4);
+        const size_t whole = kHeadSize + length + kCheckSize;
+        if (!(read = fill(whole)) || static_cast<size_t>(bytes.size()) < whole)
+            break;
+        const char* p = bytes.constData();
+        if (Check(p, kHeadSize + length) != Load64(p + kHeadSize + length))
+            break;
+        offset += static_cast<int64_t>(whole);
+        if (!take(p[0], p + kHeadSize, static_cast<size_t>(length), offset))
+            break;
+        bytes.remove(0, static_cast<qsizetype>(whole));
     }
     ::close(fd);
-    if (!bytes.startsWith(QByteArray::fromRawData(kMagic, kMagicSize)))
-        return false;
-    const char* p = bytes.constData() + kMagicSize;
-    const char* end = bytes.constData() + bytes.size();
-    while (static_cast<size_t>(end - p) >= kHeadSize + kCheckSize) {
-        uint32_t length;
-        std::memcpy(&length, p + 1, 4);
-        const size_t whole = kHeadSize + length + kCheckSize;
-        if (static_cast<size_t>(end - p) < whole ||
-            Check(p, kHeadSize + length) != Load64(p + kHeadSize + length))
-            break;
-        if (!take(p[0], p + kHeadSize, static_cast<size_t>(length),
-                  static_cast<int64_t>(p + whole - bytes.constData())))
-            break;
-        p += whole;
-    }
-    return true;
+    return read;
 }
 } // namespace
 
@@ -267,6 +293,7 @@ std::unique_ptr<CJournalWriter> CJournalWriter::Start(const QString& file,
         return nullptr;
     }
     writer->m_pWatch = text.Watch(*writer);
+    writer->m_text = text;
     return writer;
 }
 
@@ -288,6 +315,7 @@ std::unique_ptr<CJournalWriter> CJournalWriter::Resume(const QString& file,
         return nullptr;
     writer->m_nWritten = static_cast<uint64_t>(committedEnd);
     writer->m_pWatch = text.Watch(*writer);
+    writer->m_text = text;
     return writer;
 }
 
@@ -397,9 +425,19 @@ bool ReplacedSpan(const CTextDocument& text, const char* p, size_t n, long& star
 }
 } // namespace
 
+void CJournalWriter::RecordWholeText(const CTextDocument& text) {
+    // In pieces a record each can hold.
+    constexpr long kPiece = 1L << 30;
+    const long length = text.Length();
+    for (long at = 0; at < length; at += kPiece) {
+        const long n = std::min(kPiece, length - at);
+        Edited(at, text.RangePointer(at, n), n);
+    }
+}
+
 bool CJournalWriter::Commit() {
-    if (!m_bUncommitted)
-        return !m_bFailed; // nothing new to make durable
+    if (!m_bUncommitted || (m_text && !m_text->IsCollectingUndo()))
+        return !m_bFailed; // nothing new to make durable, or a bulk change not done yet
     Put('C', QByteArray());
     m_bUncommitted = false;
     return !m_bFailed && m_fd >= 0 && ::fdatasync(m_fd) == 0;
@@ -527,7 +565,7 @@ std::vector<LeftJournal> CJournalFolder::Left() {
         LeftJournal left;
         left.file = path + QLatin1Char('/') + EscapedFromBytes(name);
         const QByteArray native = BytesFromEscaped(left.file);
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = OpenJournal(left.file);
         if (fd < 0)
             continue;
         struct stat st {};
@@ -536,9 +574,22 @@ std::vector<LeftJournal> CJournalFolder::Left() {
         const bool free =
             IsOwnRegularFile(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0;
         if (free) {
-            left.changes = CountJournalChanges(left.file);
+            // Read once a run while it stays as it is: every open asks for the journals left.
+            static std::map<QString, std::pair<struct timespec, LeftJournal>> known;
+            const auto it = known.find(left.file);
+            if (it != known.end() && it->second.first.tv_sec == st.st_mtim.tv_sec &&
+                it->second.first.tv_nsec == st.st_mtim.tv_nsec &&
+                it->second.second.size == st.st_size) {
+                left = it->second.second;
+            } else {
+                left.changes = CountJournalChanges(left.file);
+                left.size = st.st_size;
+                if (left.changes <= 0 || !ReadJournalOrigin(left.file, left.origin))
+                    left.changes = 0;
+                known[left.file] = {st.st_mtim, left};
+            }
             left.modifiedSecs = static_cast<int64_t>(st.st_mtime);
-            if (left.changes > 0 && ReadJournalOrigin(left.file, left.origin))
+            if (left.changes > 0)
                 found.push_back({static_cast<int64_t>(st.st_mtime), left});
             else if (::time(nullptr) - st.st_mtime > 60) { // not one being made this moment
                 ::unlink(native.constData());

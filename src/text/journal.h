@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A 64-bit hash of bytes fed in pieces of any sizes: the same bytes give the same value however
@@ -78,8 +79,12 @@ public:
     CJournalWriter(const CJournalWriter&) = delete;
     CJournalWriter& operator=(const CJournalWriter&) = delete;
 
+    // Records the whole of `text` as inserted into the empty text the journal started from.
+    void RecordWholeText(const CTextDocument& text);
     // The changes written so far count, and reach the disk, so that a power cut keeps them too.
-    // The text as it is now is what a replay gives back, until the next commit.
+    // The text as it is now is what a replay gives back, until the next commit. While a bulk
+    // change is under way (Replace All, its undoing: the text records no undo steps meanwhile)
+    // nothing is committed: a replay gives all of it or none.
     bool Commit();
     // Changes written since the last commit.
     bool HasUncommitted() const { return m_bUncommitted; }
@@ -107,6 +112,7 @@ private:
     std::unique_ptr<Base> m_pBase; // the copy of the origin, to be made or being made
     uint64_t m_nWritten = 0;
     std::unique_ptr<CTextDocument::CWatch> m_pWatch;
+    std::optional<CTextDocument> m_text; // the text recorded
 };
 
 // The origin a journal file names; false when it is no journal.
@@ -118,6 +124,7 @@ struct LeftJournal {
     QString file;
     JournalOrigin origin;
     long changes = 0;         // the changes it holds that a commit follows
+    int64_t size = 0;         // the file's size when it was read
     int64_t modifiedSecs = 0; // when it was last written, in seconds since the epoch
 };
 

@@ -244,6 +244,10 @@ void CTextDocument::SetUndoCollection(bool collect) {
     Doc(m_pDoc)->SetUndoCollection(collect);
 }
 
+bool CTextDocument::IsCollectingUndo() const {
+    return Doc(m_pDoc)->IsCollectingUndo();
+}
+
 std::unique_ptr<CTextDocument::CWatch> CTextDocument::Watch(CEditListener& listener) const {
     return std::make_unique<CEditForwarder>(Doc(m_pDoc), listener);
 }

@@ -98,6 +98,7 @@ public:
     void EndUndoAction();
     // Off, edits are not recorded at all; their undoing is the caller's.
     void SetUndoCollection(bool collect);
+    bool IsCollectingUndo() const;
 
     // `listener` is told of every change until the returned watch goes, which must be before
     // the listener goes.

@@ -14,6 +14,10 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 class RecoveryTest : public AppFixture {
 protected:
@@ -328,3 +332,69 @@ TEST_F(RecoveryTest, SigtermDuringASaveLetsItEndFirst) {
     }
 }
 } // namespace
+
+namespace {
+// Standard input, for one start, is the bytes given.
+class StandardInput {
+public:
+    explicit StandardInput(const QString& file) : m_saved(::dup(STDIN_FILENO)) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+    ~StandardInput() {
+        ::dup2(m_saved, STDIN_FILENO);
+        ::close(m_saved);
+    }
+
+private:
+    int m_saved;
+};
+} // namespace
+
+// Text read from standard input is nowhere else: it is journaled as soon as it is in, typed on
+// or not.
+TEST_F(RecoveryTest, TextFromStandardInputIsRecovered) {
+    const QByteArray piped("piped line 1\npiped line 2\n");
+    {
+        StandardInput input(WriteFile("piped", piped));
+        ASSERT_TRUE(Start({"-"}));
+    }
+    EXPECT_EQ(View()->GetText(), piped);
+    Terminate();
+    ui.boxReplies = {IDYES};
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith(Offer("Untitled")));
+    EXPECT_EQ(View()->GetText(), piped);
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+// A file deleted while it was open, then the run killed: Yes recovers the changes onto the copy
+// kept beside the journal, in an untitled document.
+TEST_F(RecoveryTest, ChangesToADeletedFileAreRecoveredUntitled) {
+    const QString file = WriteFile("gone.txt", "kept content\n");
+    ASSERT_TRUE(Start({file}));
+    Type("typed ");
+    const QByteArray edited = View()->GetText();
+    Terminate();
+    QFile::remove(file);
+    ui.boxReplies = {IDYES};
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(ui.boxes.size(), 2u) << ui.BoxTexts().join("|").toStdString();
+    EXPECT_TRUE(ui.boxes[1].text.contains("recovered onto the file as it was then"));
+    EXPECT_EQ(View()->GetText(), edited);
+    EXPECT_EQ(Frame()->windowTitle(), "Untitled");
+    EXPECT_FALSE(QFile::exists(file)); // nothing was made in its place
+}
+
+// A FIFO that bears a journal's name never holds a start up, nor does a link to one.
+TEST_F(RecoveryTest, AFifoNamedLikeAJournalIsPassedOver) {
+    ASSERT_EQ(CJournalFolder::Make(), 0);
+    const QString fifo = CJournalFolder::Path() + "/1-1-1.journal";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile::link(fifo, CJournalFolder::Path() + "/2-2-2.journal");
+    ASSERT_TRUE(Start()); // would wait for a writer for ever
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(CJournalFolder::Left().empty());
+}

@@ -360,3 +360,38 @@ TEST_F(JournalTest, OnlyTheUsersOwnPrivateFolderAndFilesAreTaken) {
     EXPECT_TRUE(QFile::exists(file)); // not the user's to remove either
     CJournalFolder::SetRoot(QString());
 }
+
+// A Replace All is one step: a commit asked for while its pieces are being applied waits for
+// its end, so that a crash in the middle recovers the text from before it, never half of it.
+TEST_F(JournalTest, ABulkReplacementIsCommittedWholeOrNotAtAll) {
+    Bytes base;
+    for (long i = 0; i < 3 * CBulkReplace::kMaxQueuedEdits; ++i)
+        base += "ab ";
+    CTextDocument doc = Holding(base);
+    const QString file = File("bulk");
+    std::unique_ptr<CJournalWriter> journal = CJournalWriter::Start(file, SomeOrigin(), doc);
+    ASSERT_TRUE(journal);
+    doc.Insert(0, "typed ");
+    ASSERT_TRUE(journal->Commit());
+    const Bytes typed = TextOf(doc);
+    CTextSearch search;
+    ReplaceAllRequest request;
+    request.find = "ab";
+    request.with = "xyz";
+    int asked = 0;
+    ReplaceAll(doc, search, request, [&](double) {
+        journal->Commit(); // as the commit timer would, in the middle
+        ++asked;
+        return false;
+    });
+    ASSERT_GT(asked, 0);
+    EXPECT_TRUE(journal->HasUncommitted());
+    // Killed here: the replay is the text before the Replace All.
+    CTextDocument replayed = Holding(base);
+    EXPECT_EQ(ReplayJournal(file, replayed), 1);
+    EXPECT_TRUE(TextOf(replayed) == typed);
+    ASSERT_TRUE(journal->Commit());
+    CTextDocument whole = Holding(base);
+    EXPECT_GT(ReplayJournal(file, whole), 1);
+    EXPECT_TRUE(TextOf(whole) == TextOf(doc));
+}
