@@ -149,7 +149,8 @@ bool CLumettaApp::OfferJournal(const LeftJournal& left) {
                                                     : FileNameFromBytes(left.origin.path);
     const QString date = QDateTime::fromSecsSinceEpoch(left.modifiedSecs)
                              .toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-    switch (Ui().MessageBox(QString::fromUtf8(Str::RecoverPrompt).arg(DisplayFileName(name), date),
+    const char* prompt = left.incomplete ? Str::RecoverIncompletePrompt : Str::RecoverPrompt;
+    switch (Ui().MessageBox(QString::fromUtf8(prompt).arg(DisplayFileName(name), date),
                             MB_YESNODISCARD | MB_ICONQUESTION)) {
     case IDYES:
         break;
@@ -198,8 +199,16 @@ bool CLumettaApp::OfferJournal(const LeftJournal& left) {
 }
 
 void CLumettaApp::OfferLeftJournals() {
-    for (const LeftJournal& left : CJournalFolder::Left())
-        if (OfferJournal(left))
+    const std::vector<LeftJournal> left = CJournalFolder::Left();
+    if (!left.empty() && m_pDocument && m_pDocument->IsModified()) {
+        // This window holds a text recovered already: the next is offered in a window of its
+        // own, by a run that starts as a second start would.
+        const QString file = FileNameFromBytes(left.front().origin.path);
+        LaunchRun(file.isEmpty() ? QStringList() : QStringList{file}, m_nWindowCascade + 1);
+        return;
+    }
+    for (const LeftJournal& one : left)
+        if (OfferJournal(one))
             return; // one document at a time: the others are offered at the next start
 }
 
@@ -286,13 +295,16 @@ bool CLumettaApp::OpenStandardInput() {
 void CLumettaApp::LaunchFurtherFiles(const QStringList& files) {
     // A single-document editor opens each further file in a run of its own, with the same
     // profile.
-    QStringList common;
-    if (!m_pszBaseProfileName.isNull())
-        common << QStringLiteral("S:") + m_strProfileName.mid(m_pszBaseProfileName.size());
-    common << QStringLiteral("--");
     int cascade = m_nWindowCascade;
     for (const QString& file : files)
-        m_launchInstance(common + QStringList{file}, ++cascade);
+        LaunchRun({file}, ++cascade);
+}
+
+void CLumettaApp::LaunchRun(const QStringList& files, int cascade) {
+    QStringList args;
+    if (!m_pszBaseProfileName.isNull())
+        args << QStringLiteral("S:") + m_strProfileName.mid(m_pszBaseProfileName.size());
+    m_launchInstance(args << QStringLiteral("--") << files, cascade);
 }
 
 bool CLumettaApp::PrintFromCommandLine(const CLumettaCommandLineInfo& info) {

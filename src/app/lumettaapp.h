@@ -42,6 +42,8 @@ public:
     bool OnSessionEnding();
     // SIGTERM, SIGHUP or SIGINT arrived (handed on from the event loop, never in the middle of
     // a save): the unsaved changes stay in their journal, and the program ends without asking.
+    // A termination signal came: the program ends as soon as what it was doing is over.
+    bool IsEnding() const { return m_nSignal != 0; }
     void OnTerminationSignal(int signal);
 
     // Starts another run of the program with these parameters, the `cascade`th of the runs
@@ -58,6 +60,9 @@ private:
     bool PrintFromCommandLine(const CLumettaCommandLineInfo& info);
     bool OpenStandardInput();
     void LaunchFurtherFiles(const QStringList& files);
+    // Starts a run of the program on these files (none: an untitled text), with this profile,
+    // its window `cascade` steps down and right.
+    void LaunchRun(const QStringList& files, int cascade);
     bool CreateMainFrame();
     // Offers back the unsaved changes that ended runs left: at start-up all of them, one after
     // another until one is taken; when a file is opened, those to that file.

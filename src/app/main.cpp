@@ -82,7 +82,9 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         args << FileNameFromBytes(argv[i]);
     HandTerminationSignalsTo(theApp);
-    if (theApp.InitInstance(args))
+    // A signal during the start (a question asked then, a restore, a long load) ended the loops
+    // running then; the main one is not started at all.
+    if (theApp.InitInstance(args) && !theApp.IsEnding())
         QApplication::exec();
     return theApp.ExitInstance();
 }

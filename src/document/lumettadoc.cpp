@@ -39,6 +39,9 @@ CLumettaDoc::CLumettaDoc() {
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(1000);
     QObject::connect(&m_commitTimer, &QTimer::timeout, [this] { CommitJournal(); });
+    // A journal that could not be written is tried again, whole, until it can be.
+    m_retryTimer.setInterval(5000);
+    QObject::connect(&m_retryTimer, &QTimer::timeout, [this] { RetryJournal(); });
 }
 
 CLumettaDoc::~CLumettaDoc() {
@@ -74,24 +77,69 @@ void CLumettaDoc::StartJournal(const QString& path) {
     }
     origin.startedSecs = static_cast<int64_t>(::time(nullptr));
     origin.pid = ::getpid();
+    m_origin = origin;
+    m_nOriginLength = m_pView->GetTextLength();
+    m_strOriginCopy = regular ? path : QString();
     // No journal (a folder that cannot be written): the text is edited as before, unguarded.
-    const QString journal = CJournalFolder::NewFile();
-    if (journal.isEmpty())
+    m_pJournal = OpenJournal();
+    WatchJournal();
+}
+
+std::unique_ptr<CJournalWriter> CLumettaDoc::OpenJournal() {
+    const QString file = CJournalFolder::NewFile();
+    if (file.isEmpty())
         ReportJournalFolder();
-    m_pJournal = CJournalWriter::Start(journal, origin, m_pView->Text());
+    std::unique_ptr<CJournalWriter> journal =
+        CJournalWriter::Start(file, m_origin, m_pView->Text());
     // A copy of a file of reasonable size is kept from the first change on: should another
     // program change the file, its unsaved changes can still be recovered.
     constexpr int64_t kMaxBaseCopy = int64_t(256) << 20;
-    if (m_pJournal && regular && origin.size <= kMaxBaseCopy)
-        m_pJournal->KeepBase(path, origin.size, origin.hash);
-    WatchJournal();
+    if (journal && !m_strOriginCopy.isEmpty() && m_origin.size <= kMaxBaseCopy)
+        journal->KeepBase(m_strOriginCopy, m_origin.size, m_origin.hash);
+    return journal;
 }
 
 void CLumettaDoc::JournalWholeText() {
     StartJournal(QString());
+    m_nOriginLength = 0;
     if (m_pJournal)
-        m_pJournal->RecordWholeText(m_pView->Text());
+        m_pJournal->RecordReplacement(0, m_pView->Text());
     CommitJournal();
+}
+
+void CLumettaDoc::OnJournalFailed() {
+    const int error = m_pJournal->Error();
+    // What it holds stops at its last commit: never to be offered as the whole of the changes.
+    m_pJournal->MarkIncomplete();
+    const QString text =
+        QString::fromUtf8(Str::JournalFailed)
+            .arg(DisplayFileName(CJournalFolder::Path()),
+                 QString::fromLocal8Bit(std::strerror(error ? error : EIO)));
+    m_pView->ShowStatusMessage(text, true);
+    if (!std::exchange(m_bToldJournalFailed, true))
+        Ui().MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    m_retryTimer.start();
+}
+
+void CLumettaDoc::RetryJournal() {
+    if (!m_pJournal || !m_pJournal->Failed()) {
+        m_retryTimer.stop();
+        return;
+    }
+    // A journal of its own, whole: from the origin, the text as it is now.
+    std::unique_ptr<CJournalWriter> whole = OpenJournal();
+    if (!whole)
+        return;
+    whole->RecordReplacement(m_nOriginLength, m_pView->Text());
+    if (!whole->Commit() || whole->Failed()) {
+        whole->Discard();
+        return; // tried again later
+    }
+    m_retryTimer.stop();
+    m_pJournal->Discard();
+    m_pJournal = std::move(whole);
+    WatchJournal();
+    m_pView->ShowStatusMessage(QString::fromUtf8(Str::JournalWritesAgain), false);
 }
 
 void CLumettaDoc::ReportJournalFolder() {
@@ -99,11 +147,12 @@ void CLumettaDoc::ReportJournalFolder() {
         return; // once a run: the folder stays as it is
     const int error = CJournalFolder::Make();
     const QString folder = DisplayFileName(CJournalFolder::Path());
-    m_pView->ShowStatusMessage(error == ENOTDIR || error == EPERM
-                                   ? QString::fromUtf8(Str::JournalFolderNotPrivate).arg(folder)
-                                   : QString::fromUtf8(Str::JournalFolderNotMade)
-                                         .arg(folder, QString::fromLocal8Bit(std::strerror(error))),
-                               true);
+    const QString text = error == ENOTDIR || error == EPERM
+                             ? QString::fromUtf8(Str::JournalFolderNotPrivate).arg(folder)
+                             : QString::fromUtf8(Str::JournalFolderNotMade)
+                                   .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    m_pView->ShowStatusMessage(text, true);
+    Ui().MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CLumettaDoc::WatchJournal() {
@@ -114,8 +163,14 @@ void CLumettaDoc::WatchJournal() {
         });
 }
 
+void CLumettaDoc::CheckJournal() {
+    if (m_pJournal && m_pJournal->Failed() && !m_retryTimer.isActive())
+        OnJournalFailed();
+}
+
 void CLumettaDoc::DropJournal() {
     m_commitTimer.stop();
+    m_retryTimer.stop();
     if (m_pJournal)
         m_pJournal->Discard();
     m_pJournal.reset();
@@ -126,8 +181,9 @@ void CLumettaDoc::CommitJournal() {
     if (!m_pJournal)
         return;
     m_pJournal->Commit();
+    CheckJournal();
     // In the middle of a bulk change, which counts whole or not at all: asked again soon.
-    if (m_pJournal->HasUncommitted())
+    if (m_pJournal->HasUncommitted() && !m_pJournal->Failed())
         m_commitTimer.start();
 }
 
@@ -159,8 +215,11 @@ bool CLumettaDoc::TakeOverJournal(const QString& journal) {
     // The journal of the text as loaded goes: the one left behind takes its place.
     DropJournal();
     CTextDocument text = m_pView->Text();
-    if (ReplayJournal(journal, text) < 0)
+    const long originLength = text.Length();
+    if (!ReadJournalOrigin(journal, m_origin) || ReplayJournal(journal, text) < 0)
         return false;
+    m_nOriginLength = originLength;
+    m_strOriginCopy.clear(); // its copy is beside it already
     m_pView->SetModify(true);
     m_pJournal = CJournalWriter::Resume(journal, text);
     WatchJournal();

@@ -3,15 +3,14 @@
 
 #include "framework/cmdtarget.h"
 #include "framework/document.h"
+#include "text/journal.h"
 #include "text/textencoding.h"
 
 #include <QTimer>
 
 #include <memory>
 
-class CJournalWriter;
 class CLumettaView;
-struct JournalOrigin;
 struct LeftJournal;
 
 // Its unsaved changes are kept in a journal as they are made (see text/journal.h): from each
@@ -89,6 +88,12 @@ private:
 
     // Each change written to the journal brings its commit within a second.
     void WatchJournal();
+    // A new journal from the origin, in the journals' folder; null when none can be made.
+    std::unique_ptr<CJournalWriter> OpenJournal();
+    // A write to the journal failed: said, and tried again until a whole journal is written.
+    void CheckJournal();
+    void OnJournalFailed();
+    void RetryJournal();
     // Says once that no journal can be kept, and why.
     void ReportJournalFolder();
     // The journal left behind replayed onto the text shown, and written on from there; false
@@ -101,6 +106,13 @@ private:
     CLumettaView* m_pView = nullptr;
     std::unique_ptr<CJournalWriter> m_pJournal;
     QTimer m_commitTimer;
+    QTimer m_retryTimer;
+    // What the journal starts from: its origin, the length of the text as read from it, and
+    // the file to copy beside the journal (none for a FIFO, a device or an untitled text).
+    JournalOrigin m_origin;
+    long m_nOriginLength = 0;
+    QString m_strOriginCopy;
+    bool m_bToldJournalFailed = false;
     bool m_bKeepJournal = false;
     bool m_bToldJournalFolder = false;
     // The file is being read again: in the encoding chosen for it, if one was.

@@ -4,13 +4,16 @@
 #include "resources/strings.h"
 
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 // The message pane: as wide as the bar leaves it, whatever it says. A message longer than that is
-// cut in the middle with an ellipsis (its whole text in the tool tip), so that a long path never
-// widens the window.
+// shortened (its whole text in the tool tip), so that a long path never widens the window.
 class CMessagePane : public QLabel {
 public:
     using QLabel::QLabel;
@@ -20,7 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const QRect room = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
+        const QString shown = FittedMessage(text(), fontMetrics(), room.width());
         setToolTip(shown == text() ? QString() : text());
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
@@ -28,6 +31,36 @@ protected:
     }
 };
 } // namespace
+
+QString FittedMessage(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    // The paths in it are shortened in their middle, the longest first, as far as needed.
+    static const QRegularExpression path(QStringLiteral("(?:^|(?<=[\\s\"'(]))/[^\\s\"')]+"));
+    QString fitted = text;
+    std::vector<QRegularExpressionMatch> paths;
+    for (auto it = path.globalMatch(text); it.hasNext();)
+        paths.push_back(it.next());
+    std::sort(paths.begin(), paths.end(),
+              [](const auto& a, const auto& b) { return a.capturedLength() > b.capturedLength(); });
+    for (const QRegularExpressionMatch& m : paths) {
+        const qsizetype at = fitted.indexOf(m.captured());
+        const int others = metrics.horizontalAdvance(fitted) -
+                           metrics.horizontalAdvance(m.captured());
+        const QString shorter =
+            metrics.elidedText(m.captured(), Qt::ElideMiddle, std::max(0, width - others));
+        fitted.replace(at, m.capturedLength(), shorter.size() > 1 ? shorter : QStringLiteral("…"));
+        if (metrics.horizontalAdvance(fitted) <= width)
+            return fitted;
+    }
+    // Still too long: the words that fit, whole, and an ellipsis.
+    const QString ellipsis = QStringLiteral(" …");
+    qsizetype cut = fitted.size();
+    while ((cut = fitted.lastIndexOf(QLatin1Char(' '), cut - 1)) > 0)
+        if (metrics.horizontalAdvance(fitted.left(cut) + ellipsis) <= width)
+            return fitted.left(cut) + ellipsis;
+    return metrics.elidedText(fitted, Qt::ElideRight, width);
+}
 
 CStatusMessageBar::CStatusMessageBar(QWidget* parent)
     : QStatusBar(parent), m_strIdleText(QString::fromUtf8(Str::Ready)) {

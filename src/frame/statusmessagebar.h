@@ -2,11 +2,16 @@
 // idle text after a fixed period.
 #pragma once
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QString>
 #include <vector>
+
+// A message as it fits `width`: whole when it does; else with its paths shortened in their middle,
+// and failing that cut after the last whole word that fits; never inside a word.
+QString FittedMessage(const QString& text, const QFontMetrics& metrics, int width);
 
 class CStatusMessageBar : public QStatusBar {
     Q_OBJECT

@@ -20,6 +20,13 @@ constexpr const char* JournalFolderNotPrivate =
     "journal is written there.";
 constexpr const char* JournalFolderNotMade =
     "Unsaved changes are not kept safe from a crash: the folder %1 cannot be made (%2).";
+constexpr const char* JournalFailed =
+    "Unsaved changes are no longer kept safe from a crash: the journal in %1 cannot be written "
+    "(%2). They are kept again as soon as it can be; saving keeps them too.";
+constexpr const char* JournalWritesAgain = "Unsaved changes are kept safe from a crash again.";
+constexpr const char* RecoverIncompletePrompt =
+    "Unsaved changes to %1 from %2 were found, but not all of them: the last ones could not be "
+    "written. Recover those that were kept?";
 constexpr const char* RecoverPrompt = "Unsaved changes to %1 from %2 were found. Recover them?";
 constexpr const char* RecoverUntitled =
     "%1 has changed since the unsaved changes from %2 were made: they are recovered onto the "

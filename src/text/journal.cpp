@@ -35,6 +35,9 @@ constexpr char kMagic[] = "ZORVEK JOURNAL 1\n";
 constexpr size_t kMagicSize = sizeof kMagic - 1;
 constexpr size_t kHeadSize = 5;
 constexpr size_t kCheckSize = 8;
+// Added to the name of a journal that a write failed to: it holds the changes up to its last
+// commit, and not all that were made.
+constexpr char kIncompleteSuffix[] = ".incomplete";
 
 uint64_t Load64(const char* p) {
     uint64_t v;
@@ -316,6 +319,17 @@ std::unique_ptr<CJournalWriter> CJournalWriter::Resume(const QString& file,
     writer->m_nWritten = static_cast<uint64_t>(committedEnd);
     writer->m_pWatch = text.Watch(*writer);
     writer->m_text = text;
+    // One that was incomplete holds the text as it is now: whole again from here on.
+    const QString suffix = QString::fromLatin1(kIncompleteSuffix);
+    if (file.endsWith(suffix)) {
+        const QString whole = file.chopped(suffix.size());
+        if (::rename(BytesFromEscaped(file).constData(), BytesFromEscaped(whole).constData()) ==
+            0) {
+            ::rename(BytesFromEscaped(BaseOf(file)).constData(),
+                     BytesFromEscaped(BaseOf(whole)).constData());
+            writer->m_strFile = whole;
+        }
+    }
     return writer;
 }
 
@@ -330,6 +344,7 @@ void CJournalWriter::Put(char kind, const QByteArray& payload) {
     if (m_bFailed)
         return;
     if (static_cast<uint64_t>(payload.size()) > std::numeric_limits<uint32_t>::max()) {
+        m_nError = EFBIG;
         m_bFailed = true; // a change too large for one record: the journal stops being whole
         return;
     }
@@ -343,7 +358,10 @@ void CJournalWriter::Put(char kind, const QByteArray& payload) {
     // One write a record: a process killed at any moment leaves whole records and at most one
     // cut short, which the reader leaves out.
     if (!WriteAll(m_fd, record.constData(), static_cast<size_t>(record.size()))) {
+        m_nError = errno;
         m_bFailed = true;
+        if (m_onWritten) // the owner hears of it as soon as of a write
+            m_onWritten();
         return;
     }
     m_nWritten += static_cast<uint64_t>(record.size());
@@ -425,7 +443,30 @@ bool ReplacedSpan(const CTextDocument& text, const char* p, size_t n, long& star
 }
 } // namespace
 
-void CJournalWriter::RecordWholeText(const CTextDocument& text) {
+bool CJournalWriter::Commit() {
+    if (!m_bUncommitted || (m_text && !m_text->IsCollectingUndo()))
+        return !m_bFailed; // nothing new to make durable, or a bulk change not done yet
+    Put('C', QByteArray());
+    m_bUncommitted = false;
+    return !m_bFailed && m_fd >= 0 && ::fdatasync(m_fd) == 0;
+}
+
+void CJournalWriter::MarkIncomplete() {
+    const QString renamed = m_strFile + QString::fromLatin1(kIncompleteSuffix);
+    if (::rename(BytesFromEscaped(m_strFile).constData(), BytesFromEscaped(renamed).constData()) !=
+        0)
+        return;
+    if (m_pBase) // a copy under way is finished first, then follows the journal
+        m_pBase->stop = true;
+    m_pBase.reset();
+    ::rename(BytesFromEscaped(BaseOf(m_strFile)).constData(),
+             BytesFromEscaped(BaseOf(renamed)).constData());
+    m_strFile = renamed;
+}
+
+void CJournalWriter::RecordReplacement(long oldLength, const CTextDocument& text) {
+    if (oldLength > 0)
+        Edited(0, nullptr, oldLength);
     // In pieces a record each can hold.
     constexpr long kPiece = 1L << 30;
     const long length = text.Length();
@@ -433,14 +474,6 @@ void CJournalWriter::RecordWholeText(const CTextDocument& text) {
         const long n = std::min(kPiece, length - at);
         Edited(at, text.RangePointer(at, n), n);
     }
-}
-
-bool CJournalWriter::Commit() {
-    if (!m_bUncommitted || (m_text && !m_text->IsCollectingUndo()))
-        return !m_bFailed; // nothing new to make durable, or a bulk change not done yet
-    Put('C', QByteArray());
-    m_bUncommitted = false;
-    return !m_bFailed && m_fd >= 0 && ::fdatasync(m_fd) == 0;
 }
 
 void CJournalWriter::Discard() {
@@ -560,9 +593,10 @@ std::vector<LeftJournal> CJournalFolder::Left() {
         return {};
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!name.endsWith(".journal"))
-            continue;
         LeftJournal left;
+        left.incomplete = name.endsWith(QByteArray(".journal") + kIncompleteSuffix);
+        if (!name.endsWith(".journal") && !left.incomplete)
+            continue;
         left.file = path + QLatin1Char('/') + EscapedFromBytes(name);
         const QByteArray native = BytesFromEscaped(left.file);
         const int fd = OpenJournal(left.file);

@@ -79,8 +79,9 @@ public:
     CJournalWriter(const CJournalWriter&) = delete;
     CJournalWriter& operator=(const CJournalWriter&) = delete;
 
-    // Records the whole of `text` as inserted into the empty text the journal started from.
-    void RecordWholeText(const CTextDocument& text);
+    // Records that the text the journal started from, `oldLength` bytes (none for an empty
+    // one), became the whole of `text`.
+    void RecordReplacement(long oldLength, const CTextDocument& text);
     // The changes written so far count, and reach the disk, so that a power cut keeps them too.
     // The text as it is now is what a replay gives back, until the next commit. While a bulk
     // change is under way (Replace All, its undoing: the text records no undo steps meanwhile)
@@ -90,8 +91,12 @@ public:
     bool HasUncommitted() const { return m_bUncommitted; }
     // Stops recording and removes the file: the text it recorded is safe elsewhere now.
     void Discard();
-    // A write failed (a full disk): the journal no longer holds every change.
+    // A write failed (a full disk): the journal no longer holds every change. The owner hears of
+    // it through the callback of SetOnWritten; Error says why.
     bool Failed() const { return m_bFailed; }
+    int Error() const { return m_nError; }
+    // Renames a journal that failed, so that it is never offered as if it held every change.
+    void MarkIncomplete();
     const QString& FileName() const { return m_strFile; }
     // Bytes written to the file so far.
     uint64_t Written() const { return m_nWritten; }
@@ -107,6 +112,7 @@ private:
     int m_fd;
     std::function<void()> m_onWritten;
     bool m_bFailed = false;
+    int m_nError = 0;
     bool m_bUncommitted = false;
     struct Base;
     std::unique_ptr<Base> m_pBase; // the copy of the origin, to be made or being made
@@ -125,6 +131,7 @@ struct LeftJournal {
     JournalOrigin origin;
     long changes = 0;         // the changes it holds that a commit follows
     int64_t size = 0;         // the file's size when it was read
+    bool incomplete = false;  // a write to it failed: it lacks the changes made after that
     int64_t modifiedSecs = 0; // when it was last written, in seconds since the epoch
 };
 

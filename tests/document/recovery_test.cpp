@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -397,4 +398,89 @@ TEST_F(RecoveryTest, AFifoNamedLikeAJournalIsPassedOver) {
     ASSERT_TRUE(Start()); // would wait for a writer for ever
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(CJournalFolder::Left().empty());
+}
+
+// Two runs on one file, both killed: the first journal recovered fills this window, and the
+// second is offered in a window of its own, never over the text just recovered.
+TEST_F(RecoveryTest, ASecondJournalOfOneFileIsOfferedInAWindowOfItsOwn) {
+    const QString file = WriteFile("shared.txt", "text\n");
+    ASSERT_TRUE(Start({file}));
+    Type("one ");
+    Terminate();
+    ui.boxReplies = {IDNO}; // kept for later
+    ASSERT_TRUE(Start({file}));
+    Type("two ");
+    Terminate();
+
+    ui.boxes.clear();
+    ui.boxReplies = {IDYES};
+    ASSERT_TRUE(Start({file}));
+    ASSERT_EQ(ui.boxes.size(), 1u) << ui.BoxTexts().join("|").toStdString();
+    const QByteArray recovered = View()->GetText();
+    EXPECT_TRUE(recovered == "one text\n" || recovered == "two text\n") << recovered.data();
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), file);
+}
+
+namespace {
+// Files written from here on stop growing past `bytes` (as on a full disk) until it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_was);
+        struct rlimit low = m_was;
+        low.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &low);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_was); }
+
+private:
+    struct rlimit m_was {};
+};
+} // namespace
+
+// A journal that can no longer be written is said at once; what it holds is offered as what it
+// is, never as all the changes; and once it can be written again, a whole one takes its place.
+TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsSaidAndWrittenWholeAgain) {
+    for (const bool spaceComesBack : {false, true}) {
+        SCOPED_TRACE(spaceComesBack);
+        const QString file = WriteFile("notes.txt", "start\n");
+        ui.boxes.clear();
+        ASSERT_TRUE(Start({file}));
+        Type("kept ");
+        Doc()->CommitJournal();
+        const QString journal = Doc()->Journal()->FileName();
+        {
+            FileSizeLimit full(QFileInfo(journal).size() + 16);
+            Type("lost ");
+            Doc()->CommitJournal();
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u) << ui.BoxTexts().join("|").toStdString();
+        EXPECT_TRUE(ui.boxes[0].text.startsWith(
+            "Unsaved changes are no longer kept safe from a crash: the journal in "));
+        EXPECT_TRUE(Frame()->m_wndStatusBar.GetPaneText(0).startsWith("Unsaved changes are no"));
+        EXPECT_TRUE(QFile::exists(journal + ".incomplete"));
+        EXPECT_FALSE(QFile::exists(journal));
+        if (spaceComesBack) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return Frame()->m_wndStatusBar.GetPaneText(0) ==
+                           "Unsaved changes are kept safe from a crash again.";
+                },
+                20000));
+            EXPECT_FALSE(QFile::exists(journal + ".incomplete"));
+        }
+        Terminate();
+        ui.boxes.clear();
+        ui.boxReplies = {IDYES};
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text.contains("but not all of them"), !spaceComesBack)
+            << ui.boxes[0].text.toStdString();
+        EXPECT_EQ(View()->GetText(), spaceComesBack ? "kept lost start\n" : "kept start\n");
+        Stop();
+        app.reset();
+        QDir(CJournalFolder::Path()).removeRecursively();
+    }
 }

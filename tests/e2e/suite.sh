@@ -481,8 +481,35 @@ check "Escape during the hexadecimal dump interrupts it and never exits" escape_
 check "a long message leaves the window's size alone" long_message_keeps_the_window_size
 check "F2 keeps the caret's line where it was on the screen" word_wrap_keeps_the_place
 check "Qt's own options after -- are file names" qt_options_after_the_dashes_are_files
+# A termination signal while the start asks a question (unsaved changes to recover) ends the
+# program once the question is gone: it never goes on to wait in its window.
+sigterm_during_a_question_at_the_start_ends_the_program() {
+  printf 'text\n' > "$work/q.txt"
+  "$bin" "$work/q.txt" &
+  local pid=$! wid box rc i
+  wid=$(window_of "q.txt @") || { kill $pid; return 1; }
+  xdotool windowfocus --sync "$wid"
+  xdotool type --delay 20 "typed"
+  kill -TERM $pid # keeps the journal of what was typed
+  wait $pid
+  "$bin" "$work/q.txt" &
+  pid=$!
+  box=$(window_of "^Zorvek$") || { echo "  no question asked"; kill $pid; return 1; }
+  kill -TERM $pid
+  for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    echo "  still running after SIGTERM"; kill -9 $pid; wait $pid 2>/dev/null
+    rm -rf "$XDG_STATE_HOME"; return 1
+  fi
+  wait $pid
+  rc=$?
+  rm -rf "$XDG_STATE_HOME"
+  [ $rc -eq 143 ] || { echo "  exit $rc"; return 1; }
+}
+
 check "Ctrl+S never saves into a FIFO" fifo_is_never_saved_into
 check "a file another program empties comes back with Ctrl+Z" an_emptied_file_comes_back_with_undo
+check "SIGTERM during a question at the start ends the program" sigterm_during_a_question_at_the_start_ends_the_program
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,4 +1,5 @@
 #include "app/aboutdlg.h"
+#include "frame/statusmessagebar.h"
 #include "resources/resource.h"
 #include "support/appfixture.h"
 
@@ -224,3 +225,21 @@ TEST_F(PlacementTest, AFloatingToolbarOffEveryScreenComesBackAndViewToolbarDocks
     EXPECT_TRUE(bar->isHidden());
 }
 } // namespace
+
+// A message too long for its pane loses the middle of its paths first, then the words after the
+// last one that fits; never a piece of a word.
+TEST(StatusMessage, ALongMessageIsShortenedInItsPathsAndBetweenWords) {
+    const QFontMetrics metrics(QApplication::font());
+    const QString words = "Word wrap is off for this text: it has a line too long to wrap";
+    const QString withPath = "/home/someone/projects/a/long/path/to/the/report.txt was saved.";
+    const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+    EXPECT_EQ(FittedMessage(words, metrics, width(words)), words);
+    const QString shorter = FittedMessage(withPath, metrics, width(withPath) * 2 / 3);
+    EXPECT_TRUE(shorter.endsWith("report.txt was saved.")) << shorter.toStdString();
+    EXPECT_TRUE(shorter.startsWith("/home/")) << shorter.toStdString();
+    EXPECT_LE(width(shorter), width(withPath) * 2 / 3);
+    const QString cut = FittedMessage(words, metrics, width(words) * 2 / 3);
+    EXPECT_TRUE(cut.endsWith(" …")) << cut.toStdString();
+    EXPECT_TRUE(words.startsWith(cut.chopped(2) + " ")) << cut.toStdString();
+    EXPECT_LE(width(cut), width(words) * 2 / 3);
+}
