@@ -56,14 +56,7 @@ bool CTextLoader::Feed(const char* data, long n) {
         m_longLine.Feed(data, size);
         m_hugeLine.Feed(data, size);
     }
-    if (m_nTotal == 0 && m_nSizeHint > n && n > 0) {
-        // The line index is sized once from the first piece's lines: grown step by step, it
-        // holds an old and a new copy of itself at each step. Pages of room never written are
-        // never taken.
-        const auto lines = static_cast<double>(std::count(data, data + n, '\n') + 1);
-        const double expected = static_cast<double>(m_nSizeHint) / static_cast<double>(n) * lines;
-        m_text.ReserveLines(static_cast<long>(std::min(expected * 1.25, double(m_nSizeHint))));
-    }
+    ReserveLines(m_nTotal + n);
     m_bMarkerByte = m_bMarkerByte || std::memchr(data, 1, size);
     if (m_nTotal < kHead)
         m_head.append(data, static_cast<size_t>(std::min(n, kHead - m_nTotal)));
@@ -71,6 +64,24 @@ bool CTextLoader::Feed(const char* data, long n) {
         std::string().swap(m_head); // shown as it is, it could look wrong
     m_nTotal += n;
     return true;
+}
+
+void CTextLoader::ReserveLines(long read) {
+    // Grown a line at a time, the line index holds an old and a new copy of itself at each of
+    // many steps; so it is given room ahead, from the lines read so far and where they lead at
+    // that rate. Never more than a few times the lines read, though: the start of a file may
+    // be unlike the rest (a page of blank lines before long ones), and room is memory.
+    const long lines = m_text.LineCount();
+    if (m_nSizeHint <= read || lines + lines / 8 < m_nReservedLines)
+        return;
+    const double expected =
+        static_cast<double>(lines) / static_cast<double>(read) * static_cast<double>(m_nSizeHint);
+    const double room = std::min({expected * 1.25, 8.0 * static_cast<double>(lines) + (1 << 20),
+                                  static_cast<double>(m_nSizeHint)});
+    if (room > static_cast<double>(m_nReservedLines)) {
+        m_nReservedLines = static_cast<long>(room);
+        m_text.ReserveLines(m_nReservedLines);
+    }
 }
 
 double CTextLoader::ReadShare() const {

@@ -66,10 +66,13 @@ public:
     const Undecodable& Undecoded() const { return m_undecodable; }
 
 private:
+    // Gives the line index room for the lines coming, `read` bytes into the file.
+    void ReserveLines(long read);
     long m_nLimit;
     long m_nWrapLimit;
     int64_t m_nSizeHint;
     long m_nTotal = 0;
+    long m_nReservedLines = 0; // the room the line index was given
     CTextDocument m_text;
     EncodingDetector m_detector;
     LineEndDetector m_lineEnd;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -264,3 +269,40 @@ TEST(TextDocument, ConvertLineEndsRewritesEveryKind) {
     }
 }
 } // namespace
+
+namespace {
+long StatusKiB(const char* field) {
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toLong();
+    return -1;
+}
+} // namespace
+
+// The line index takes room for the lines a file brings, not for what its start suggests: a page
+// of blank lines before long ones took eight bytes of index a byte of file, all made present.
+TEST(TextLoader, TheLineIndexGrowsWithTheLinesRead) {
+    QByteArray file(256 << 10, '\n');
+    const QByteArray line = QByteArray(3999, 'w') + '\n';
+    while (file.size() < (48 << 20))
+        file += line;
+    if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear); // the high-water mark of memory starts again from here
+        std::fclose(clear);
+    }
+    const long before = StatusKiB("VmRSS:");
+    long grown = 0;
+    {
+        CTextLoader loader(1L << 30, file.size(), 1000000);
+        for (qsizetype i = 0; i < file.size(); i += 256 << 10)
+            ASSERT_TRUE(loader.Feed(file.constData() + i, std::min<long>(256 << 10, file.size() - i)));
+        const std::optional<LoadedText> text = loader.Finish([](double) {});
+        ASSERT_TRUE(text);
+        grown = StatusKiB("VmHWM:") - before;
+        EXPECT_EQ(text->text.LineCount(), (256 << 10) + (file.size() - (256 << 10)) / 4000 + 1);
+    }
+    // The text itself, its room, and not much more.
+    EXPECT_LT(grown, 2 * (file.size() >> 10)) << "KiB more at the peak";
+}
