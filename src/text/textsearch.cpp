@@ -55,16 +55,16 @@ public:
           m_text(doc.RangePointer(base, m_nLength - base)) {}
 
     // The first match starting at or after `from`, looked for no further than lines that start
-    // by `last`; `anchored`: only one starting at `from`.
-    CRegexFinder::Result Next(long from, long last, bool anchored, long* start, long* end) {
+    // by `last`.
+    CRegexFinder::Result Next(long from, long last, long* start, long* end) {
         if (from > m_nBase && from < m_nLength && At(from) == '\n' && At(from - 1) == '\r')
             ++from; // inside a line end no match starts
         if (m_regex.SpansLines())
-            return Match(from, m_nLength, anchored, start, end);
+            return Match(from, m_nLength, start, end);
         for (;;) {
             const long lineEnd = m_doc.LineEndAt(from);
-            const CRegexFinder::Result r = Match(from, lineEnd, anchored, start, end);
-            if (r != CRegexFinder::kNotFound || anchored || lineEnd >= m_nLength)
+            const CRegexFinder::Result r = Match(from, lineEnd, start, end);
+            if (r != CRegexFinder::kNotFound || lineEnd >= m_nLength)
                 return r;
             from = lineEnd + (At(lineEnd) == '\r' && lineEnd + 1 < m_nLength &&
                                       At(lineEnd + 1) == '\n'
@@ -78,9 +78,9 @@ public:
 private:
     char At(long pos) const { return m_text[pos - m_nBase]; }
     // `$` matches at `to`: a line break follows there, or the text ends.
-    CRegexFinder::Result Match(long from, long to, bool anchored, long* start, long* end) {
+    CRegexFinder::Result Match(long from, long to, long* start, long* end) {
         const CRegexFinder::Result r =
-            m_regex.Match(m_text, to - m_nBase, from - m_nBase, true, anchored, start, end);
+            m_regex.Match(m_text, to - m_nBase, from - m_nBase, start, end);
         *start += m_nBase;
         *end += m_nBase;
         return r;
@@ -111,7 +111,7 @@ long CTextSearch::FindRegex(const CTextDocument& doc, CRegexFinder& regex, bool 
     const auto starts = [&](long from, long before, const auto& found) {
         while (from <= cpMax && from < before) {
             long start = 0, end = 0;
-            const CRegexFinder::Result r = lines.Next(from, cpMax, false, &start, &end);
+            const CRegexFinder::Result r = lines.Next(from, cpMax, &start, &end);
             if (r == CRegexFinder::kFailed)
                 m_failure = regex.Failure();
             if (r != CRegexFinder::kFound || start >= before || start > cpMax)
@@ -149,10 +149,10 @@ long CTextSearch::FindRegex(const CTextDocument& doc, CRegexFinder& regex, bool 
     }
     if (pos == -1)
         return -1;
-    // The groups of the match taken, not of the searches after it. (Anchored, a search may
-    // start after bytes that are no UTF-8 there.)
+    // The groups of the match taken, not of the searches after it. (Not anchored: so, a search
+    // may start after bytes that are no UTF-8 there.)
     if (last)
-        lines.Next(pos, pos, false, &pos, &end);
+        lines.Next(pos, pos, &pos, &end);
     m_nBase = base;
     m_nLastEnd = end;
     if (matchEnd)
@@ -174,7 +174,7 @@ bool CTextSearch::IsMatch(const CTextDocument& doc, const QByteArray& needle, Se
     // The match a search finds there, the whole text in sight.
     long s = 0, e = 0;
     CLineMatcher lines(doc, *regex, 0);
-    if (lines.Next(start, start, false, &s, &e) != CRegexFinder::kFound || s != start || e != end)
+    if (lines.Next(start, start, &s, &e) != CRegexFinder::kFound || s != start || e != end)
         return false;
     m_nBase = 0;
     m_nLastEnd = end;
