@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -126,6 +127,13 @@ void CLumettaDoc::RetryJournal() {
         m_retryTimer.stop();
         return;
     }
+    // Not before the disk has room for the whole text again: trying would fill it to no use.
+    struct statvfs disk {};
+    const QByteArray folder = FileNameToBytes(CJournalFolder::Path());
+    if (::statvfs(folder.constData(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize <
+            static_cast<uint64_t>(m_pView->GetTextLength()) + (1 << 20))
+        return;
     // A journal of its own, whole: from the origin, the text as it is now.
     std::unique_ptr<CJournalWriter> whole = OpenJournal();
     if (!whole)
