@@ -281,34 +281,50 @@ start_read_only() {
   sleep 0.3
 }
 
+# Waits until process PID has used no processor time for a second.
+rests() {
+  local last=-1 now still=0
+  while [ $still -lt 50 ]; do
+    sleep 0.02
+    now=$(ticks_of "$1")
+    if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; last=$now; fi
+  done
+}
+
 # Escape pressed while the hexadecimal dump is being made interrupts it and never ends the
-# program. The dump is timed twice, from F4 until the processor rests (which goes on a little
-# after the dump: the pages of the big texts are made ready by a thread of their own), and the
-# shorter time taken; Escape is pressed up to three fifths of it, well before the dump ends.
-# The file, 67 MB, is dumped whole: a bigger one's dump shows at once, a window at a time.
+# program. The dump is measured by the processor time the program spends from F4 until it rests
+# (its own work, the same on a busy machine), and Escape is pressed once the program has spent a
+# share of that since F4: up to three tenths of it, well before the dump ends (the time measured
+# includes the thread that makes the big texts' pages ready, which goes on after the dump). The
+# file, 67 MB, is dumped whole: a bigger one's dump shows at once, a window at a time.
 escape_during_the_dump_never_exits() {
-  local f="$work/dump.txt" i pid wid start took=-1 ms
+  local f="$work/dump.txt" i pid wid base work=-1 used
   seq 1 1200000 | sed 's/$/ a line of a log file to make a dump of some size/' > "$f"
   for i in 1 2; do
     start_read_only "$f" || return 1
-    start=$(date +%s%N)
+    rests $pid
+    base=$(ticks_of $pid)
     xdotool key F4
-    local last=-1 now still=0
-    while [ $still -lt 3 ]; do
-      sleep 0.02
-      now=$(ticks_of $pid)
-      if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; last=$now; fi
-    done
-    ms=$((($(date +%s%N) - start) / 1000000 - 60))
-    if [ $took -lt 0 ] || [ $ms -lt $took ]; then took=$ms; fi
+    rests $pid
+    used=$(($(ticks_of $pid) - base))
+    if [ $work -lt 0 ] || [ $used -lt $work ]; then work=$used; fi
     xdotool key Escape
     ends_soon $pid || { echo "  Escape after the dump did not end the program"; return 1; }
   done
-  echo "  the dump takes about $took ms"
-  for i in 30 45 60; do
+  echo "  the dump takes about $((work * 10)) ms of processor time"
+  for i in 10 20 30; do
     start_read_only "$f" || return 1
-    xdotool key F4 sleep "$(awk "BEGIN{print $took * $i / 100000}")" key Escape
-    sleep 1
+    rests $pid
+    base=$(ticks_of $pid)
+    xdotool key F4
+    local waited=0
+    while [ $(($(ticks_of $pid) - base)) -lt $((work * i / 100)) ]; do
+      sleep 0.005
+      waited=$((waited + 1))
+      [ $waited -lt 12000 ] || { echo "  the dump never got to $i %"; kill $pid; return 1; }
+    done
+    xdotool key Escape
+    rests $pid
     kill -0 $pid 2>/dev/null || { echo "  Escape at $i % of the dump ended the program"; return 1; }
     xdotool windowfocus --sync "$wid"
     xdotool key Escape
