@@ -116,8 +116,11 @@ void CLumettaDoc::OnJournalFailed() {
         QString::fromUtf8(Str::JournalFailed)
             .arg(DisplayFileName(CJournalFolder::Path()),
                  QString::fromLocal8Bit(std::strerror(error ? error : EIO)));
-    m_pView->ShowStatusMessage(text, true);
-    if (!std::exchange(m_bToldJournalFailed, true))
+    // The first time in a message too; the status bar, beeping, would show one of its own when
+    // it is hidden.
+    const bool told = std::exchange(m_bToldJournalFailed, true);
+    m_pView->ShowStatusMessage(text, told);
+    if (!told)
         Ui().MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     m_retryTimer.start();
 }
@@ -159,7 +162,7 @@ void CLumettaDoc::ReportJournalFolder() {
                              ? QString::fromUtf8(Str::JournalFolderNotPrivate).arg(folder)
                              : QString::fromUtf8(Str::JournalFolderNotMade)
                                    .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
-    m_pView->ShowStatusMessage(text, true);
+    m_pView->ShowStatusMessage(text, false); // the message beeps
     Ui().MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

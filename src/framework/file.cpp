@@ -193,6 +193,8 @@ CSafeSaveFile::CSafeSaveFile(const QString& path) {
     if (followed.IsRefused())
         throw CFileException(CFileException::accessDenied, EACCES, path,
                              RefusedLinkMessage(followed));
+    if (followed.error)
+        throw CFileException::FromErrno(followed.error, path);
     m_strTarget = followed.target;
     const QByteArray target = Native(m_strTarget);
     m_bExisted = ::stat(target.constData(), &m_old) == 0;

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,11 +44,16 @@ FollowedPath FollowLinks(const QString& path) {
         }
         const QByteArray next = resolved + '/' + FileNameToBytes(part);
         struct stat st {};
-        if (::lstat(next.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ++links > kMaxLinks) {
+        if (::lstat(next.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             // Not there (yet), or no link: taken as named, and so is what follows a missing
             // folder, for the caller's own open to report.
             resolved = next;
             continue;
+        }
+        if (++links > kMaxLinks) { // a loop, as the kernel counts them
+            result.error = ELOOP;
+            result.target = result.path;
+            return result;
         }
         QByteArray target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(next.constData(), target.data(), target.size());

@@ -11,6 +11,7 @@ struct FollowedPath {
     QString target;        // the path with every link on its way followed
     QString refusedLink;   // a link not followed: where it is,
     QString refusedTarget; // and what it names
+    int error = 0;         // ELOOP: more links on the way than the kernel follows
     bool IsRefused() const { return !refusedLink.isEmpty(); }
     bool IsLink() const { return target != path; }
     QString path; // the path asked for, absolute

@@ -33,8 +33,10 @@ public:
             return;
         // A link is followed, as saving follows it: the file it names gets the new PDF.
         const FollowedPath followed = FollowLinks(m_target);
-        if (followed.IsRefused()) {
-            m_strRefusal = RefusedLinkMessage(followed);
+        if (followed.IsRefused() || followed.error) {
+            m_strRefusal = followed.error ? CFileException::FromErrno(followed.error, m_target)
+                                                .GetErrorMessage(DisplayFileName(m_target))
+                                          : RefusedLinkMessage(followed);
             return;
         }
         m_file = FileNameToBytes(followed.target);

@@ -464,14 +464,12 @@ void CJournalWriter::MarkIncomplete() {
     m_strFile = renamed;
 }
 
-void CJournalWriter::RecordReplacement(long oldLength, const CTextDocument& text) {
+void CJournalWriter::RecordReplacement(long oldLength, const CTextDocument& text, long piece) {
     if (oldLength > 0)
         Edited(0, nullptr, oldLength);
-    // In pieces a record each can hold.
-    constexpr long kPiece = 1L << 30;
     const long length = text.Length();
-    for (long at = 0; at < length; at += kPiece) {
-        const long n = std::min(kPiece, length - at);
+    for (long at = 0; at < length; at += piece) {
+        const long n = std::min(piece, length - at);
         Edited(at, text.RangePointer(at, n), n);
     }
 }
@@ -609,18 +607,21 @@ std::vector<LeftJournal> CJournalFolder::Left() {
             IsOwnRegularFile(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0;
         if (free) {
             // Read once a run while it stays as it is: every open asks for the journals left.
-            static std::map<QString, std::pair<struct timespec, LeftJournal>> known;
+            struct Known {
+                int64_t size, mtimeNs;
+                LeftJournal left;
+            };
+            static std::map<QString, Known> known;
+            const int64_t mtimeNs = st.st_mtim.tv_sec * int64_t(1000000000) + st.st_mtim.tv_nsec;
             const auto it = known.find(left.file);
-            if (it != known.end() && it->second.first.tv_sec == st.st_mtim.tv_sec &&
-                it->second.first.tv_nsec == st.st_mtim.tv_nsec &&
-                it->second.second.size == st.st_size) {
-                left = it->second.second;
+            if (it != known.end() && it->second.size == st.st_size &&
+                it->second.mtimeNs == mtimeNs) {
+                left = it->second.left;
             } else {
                 left.changes = CountJournalChanges(left.file);
-                left.size = st.st_size;
                 if (left.changes <= 0 || !ReadJournalOrigin(left.file, left.origin))
                     left.changes = 0;
-                known[left.file] = {st.st_mtim, left};
+                known[left.file] = {st.st_size, mtimeNs, left};
             }
             left.modifiedSecs = static_cast<int64_t>(st.st_mtime);
             if (left.changes > 0)

@@ -80,8 +80,9 @@ public:
     CJournalWriter& operator=(const CJournalWriter&) = delete;
 
     // Records that the text the journal started from, `oldLength` bytes (none for an empty
-    // one), became the whole of `text`.
-    void RecordReplacement(long oldLength, const CTextDocument& text);
+    // one), became the whole of `text`: in records of `piece` bytes, which a record can hold.
+    static constexpr long kRecordPiece = 1L << 30;
+    void RecordReplacement(long oldLength, const CTextDocument& text, long piece = kRecordPiece);
     // The changes written so far count, and reach the disk, so that a power cut keeps them too.
     // The text as it is now is what a replay gives back, until the next commit. While a bulk
     // change is under way (Replace All, its undoing: the text records no undo steps meanwhile)
@@ -130,7 +131,6 @@ struct LeftJournal {
     QString file;
     JournalOrigin origin;
     long changes = 0;         // the changes it holds that a commit follows
-    int64_t size = 0;         // the file's size when it was read
     bool incomplete = false;  // a write to it failed: it lacks the changes made after that
     int64_t modifiedSecs = 0; // when it was last written, in seconds since the epoch
 };

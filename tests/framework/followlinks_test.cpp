@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,8 +63,42 @@ TEST_F(FollowLinksTest, TheUsersOwnLinksAreFollowedWhereverTheyLead) {
         EXPECT_FALSE(followed.IsRefused()) << c.path.toStdString();
         EXPECT_EQ(followed.target, c.target) << c.path.toStdString();
     }
-    QFile::link("loop", P("loop"));
-    EXPECT_FALSE(FollowLinks(P("loop")).IsRefused()); // left to the open that follows to fail
+}
+
+// As many links as the kernel follows on one path, and one more: the plain way (realpath) ends
+// where FollowLinks does, and a save past the limit fails as an open there would.
+TEST_F(FollowLinksTest, AChainOfLinksIsFollowedAsFarAsTheKernelFollowsIt) {
+    Write(P("end"), "x");
+    QFile::link("chain41", P("loop")); // no end at all: a loop
+    QString previous = P("end");
+    for (int i = 1; i <= 41; ++i) {
+        const QString link = P("chain" + QString::number(i));
+        QFile::link(previous, link);
+        previous = link;
+    }
+    QFile::link("loop", P("self"));
+    for (const char* name : {"chain40", "chain41", "self"}) {
+        SCOPED_TRACE(name);
+        const QByteArray native = QFile::encodeName(P(name));
+        char* real = ::realpath(native.constData(), nullptr);
+        const int plainError = real ? 0 : errno;
+        const FollowedPath followed = FollowLinks(P(name));
+        EXPECT_EQ(followed.error, plainError);
+        if (real) {
+            EXPECT_EQ(followed.target, QString::fromLocal8Bit(real));
+            std::free(real);
+            continue;
+        }
+        EXPECT_EQ(plainError, ELOOP);
+        try {
+            CSafeSaveFile file(P(name));
+            ADD_FAILURE() << "saved past the links the kernel follows";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_lOsError, ELOOP);
+        }
+        EXPECT_TRUE(QFileInfo(P(name)).isSymLink());
+    }
+    EXPECT_EQ(FollowLinks(P("chain40")).target, QFileInfo(P("end")).canonicalFilePath());
 }
 
 // In a folder everyone may write to, a link another user made is not followed, for saving,

@@ -395,3 +395,26 @@ TEST_F(JournalTest, ABulkReplacementIsCommittedWholeOrNotAtAll) {
     EXPECT_GT(ReplayJournal(file, whole), 1);
     EXPECT_TRUE(TextOf(whole) == TextOf(doc));
 }
+
+// A text recorded whole, in records of a piece each, past the piece and short of it: the replay
+// onto the text it started from is the text, byte for byte.
+TEST_F(JournalTest, AWholeTextRecordedInPiecesReplaysToIt) {
+    const Bytes origin = "the text as read\n";
+    Bytes whole;
+    for (int i = 0; i < 20; ++i)
+        whole += "line " + std::to_string(i) + Bytes("\r\n\xe9\0", 4);
+    CTextDocument doc = Holding(origin);
+    for (const long piece : {1L, 7L, static_cast<long>(whole.size()) - 1,
+                             static_cast<long>(whole.size()), CJournalWriter::kRecordPiece}) {
+        SCOPED_TRACE(piece);
+        const QString file = File(("w" + std::to_string(piece)).c_str());
+        std::unique_ptr<CJournalWriter> journal = CJournalWriter::Start(file, SomeOrigin(), doc);
+        ASSERT_TRUE(journal);
+        journal->RecordReplacement(static_cast<long>(origin.size()), Holding(whole), piece);
+        ASSERT_TRUE(journal->Commit());
+        journal.reset();
+        CTextDocument replayed = Holding(origin);
+        EXPECT_GT(ReplayJournal(file, replayed), 0);
+        EXPECT_TRUE(TextOf(replayed) == whole) << FirstDifference(TextOf(replayed), whole);
+    }
+}
